@@ -1,0 +1,182 @@
+// calvenor-cli: the command line of Calvenor, for scripts, servers and tests.
+// One JSON document on standard output per command. Bad arguments or input: a
+// one-line message on standard error and exit code 2, nothing written. A
+// database failure: exit code 1.
+#include "cli/commands.h"
+
+#include "calendar/timevalues.h"
+#include "store/errors.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace calvenor;
+using calvenor::cli::UsageError;
+
+namespace {
+
+const char *usageText =
+    "usage: calvenor-cli [--db FILE|postgresql://...] COMMAND [ARGS]\n"
+    "commands:\n"
+    "  init                          create the database at the current schema\n"
+    "  hours-to-decimal TEXT         \"7:30\" -> 7.5\n"
+    "  decimal-to-hours NUMBER       7.5 -> \"7:30\"\n"
+    "  week-start WEEK YEAR          Monday of an ISO week\n"
+    "  school-holiday DATE           is DATE inside a school holiday\n"
+    "  day CODE DATE                 classification of a person's day\n"
+    "  create-public-holidays [--person CODE] [--replace]\n"
+    "  theoretical CODE              theoretical hours of a person\n"
+    "  hour-count CODE               every counter of a person's year\n"
+    "  demo [--persons N] [--seed S] fill a new database with a demo school\n";
+
+void printJson(QTextStream &out, const QJsonObject &object)
+{
+    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
+}
+
+// Single-precision hours printed as the float's shortest text, not its double expansion.
+double jsonSingle(float value)
+{
+    return QString::number(value, 'g', 7).toDouble();
+}
+
+void requireArgs(const QStringList &args, int count, const QString &what)
+{
+    if (args.size() != count)
+        throw UsageError{QStringLiteral("%1 attend %2").arg(what, count == 1 ? QStringLiteral("un argument") : QStringLiteral("%1 arguments").arg(count))};
+}
+
+int runInit(const QString &db, QTextStream &out)
+{
+    if (db.isEmpty())
+        throw UsageError{QStringLiteral("init demande --db FICHIER")};
+    const ConnectionConfig config = ConnectionConfig::fromLocator(db);
+    if (config.engine == Engine::SQLite && QFileInfo::exists(config.file))
+        throw StoreError(ErrorCode::DatabaseExists, config.file);
+    Store store;
+    store.open(config, true);
+    if (store.tableExists(QStringLiteral("Systeme")))
+        throw StoreError(ErrorCode::DatabaseExists, config.describe());
+    try {
+        schema::createDatabase(store);
+    } catch (...) {
+        // A half-created file is no database: remove it rather than leave it.
+        store.close();
+        if (config.engine == Engine::SQLite)
+            QFile::remove(config.file);
+        throw;
+    }
+    printJson(out, {{QStringLiteral("schema_version"), schema::currentVersionText()}});
+    return cli::Ok;
+}
+
+int runTimeCommand(const QString &command, const QStringList &args, QTextStream &out, bool &handled)
+{
+    handled = true;
+    if (command == QLatin1String("hours-to-decimal")) {
+        requireArgs(args, 1, command);
+        bool ok = false;
+        const float v = Heure_to_decimal(args.at(0), &ok);
+        if (!ok)
+            throw UsageError{QStringLiteral("durée illisible « %1 » : attendu h:mm (par exemple 7:30)").arg(args.at(0))};
+        printJson(out, {{QStringLiteral("value"), jsonSingle(v)}});
+        return cli::Ok;
+    }
+    if (command == QLatin1String("decimal-to-hours")) {
+        requireArgs(args, 1, command);
+        QString text = args.at(0);
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok)
+            throw UsageError{QStringLiteral("nombre illisible « %1 »").arg(args.at(0))};
+        bool converted = false;
+        const QString hours = Decimal_to_heure(static_cast<float>(v), &converted);
+        if (!converted)
+            throw UsageError{QStringLiteral("valeur hors limites « %1 »").arg(args.at(0))};
+        printJson(out, {{QStringLiteral("text"), hours}});
+        return cli::Ok;
+    }
+    if (command == QLatin1String("week-start")) {
+        requireArgs(args, 2, command);
+        bool okWeek = false;
+        bool okYear = false;
+        const int week = args.at(0).toInt(&okWeek);
+        const int year = args.at(1).toInt(&okYear);
+        if (!okWeek || week < 1 || week > 53)
+            throw UsageError{QStringLiteral("numéro de semaine illisible « %1 » (1 à 53)").arg(args.at(0))};
+        if (!okYear || year < 1900 || year > 9999)
+            throw UsageError{QStringLiteral("année illisible « %1 »").arg(args.at(1))};
+        const QDate d = Recherche_date_debut_semaine(week, year);
+        printJson(out, {{QStringLiteral("date"), d.toString(QStringLiteral("yyyy-MM-dd"))}});
+        return cli::Ok;
+    }
+    handled = false;
+    return cli::Ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Calvenor"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Calvenor"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QStringList args = app.arguments().mid(1);
+    QString db;
+    QString command;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--db")) {
+            if (i + 1 >= args.size()) {
+                err << "calvenor-cli: --db attend un fichier ou une adresse postgresql://" << Qt::endl;
+                return cli::BadArguments;
+            }
+            db = args.at(++i);
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out << usageText;
+            return cli::Ok;
+        } else if (command.isEmpty()) {
+            command = a;
+        } else {
+            rest << a;
+        }
+    }
+    if (command.isEmpty()) {
+        err << "calvenor-cli: aucune commande (voir --help)" << Qt::endl;
+        return cli::BadArguments;
+    }
+
+    // Failures on standard error in the same words as the desktop boxes.
+    ErrorReporter::setSink([&err](const ErrorReport &r) {
+        err << "calvenor-cli: " << r.title() << " : " << QString(r.text()).replace(QLatin1Char('\n'), QStringLiteral(" — ")) << Qt::endl;
+    });
+
+    try {
+        if (command == QLatin1String("init"))
+            return runInit(db, out);
+        bool handled = false;
+        int code = runTimeCommand(command, rest, out, handled);
+        if (handled)
+            return code;
+        code = runCalendarCommand(command, rest, db, out, err, handled);
+        if (handled)
+            return code;
+        err << "calvenor-cli: commande inconnue « " << command << " » (voir --help)" << Qt::endl;
+        return cli::BadArguments;
+    } catch (const UsageError &e) {
+        err << "calvenor-cli: " << e.message << Qt::endl;
+        return cli::BadArguments;
+    } catch (const StoreError &e) {
+        err << "calvenor-cli: " << e.message() << " [" << e.number() << "]" << Qt::endl;
+        return cli::DatabaseFailure;
+    }
+}

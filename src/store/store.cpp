@@ -1,0 +1,568 @@
+#include "store/store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSysInfo>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace calvenor {
+
+// ---------------------------------------------------------------- configuration
+
+ConnectionConfig ConnectionConfig::fromLocator(const QString &locator)
+{
+    ConnectionConfig c;
+    const bool isUri = locator.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || locator.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+    if (!isUri) {
+        c.engine = Engine::SQLite;
+        c.file = locator;
+        return c;
+    }
+    c.engine = Engine::PostgreSQL;
+    const QUrl url(locator);
+    c.host = url.host();
+    c.port = url.port(5432);
+    c.user = url.userName();
+    c.password = url.password();
+    c.database = url.path().mid(1);
+    const QUrlQuery query(url);
+    // A local socket folder is given as ?host=/path (libpq's own convention).
+    if (query.hasQueryItem(QStringLiteral("host")))
+        c.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+    if (query.hasQueryItem(QStringLiteral("port")))
+        c.port = query.queryItemValue(QStringLiteral("port")).toInt();
+    if (query.hasQueryItem(QStringLiteral("user")))
+        c.user = query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
+    if (c.password.isEmpty()) {
+        c.password = qEnvironmentVariable("CALVENOR_PGPASSWORD");
+        if (c.password.isEmpty())
+            c.password = qEnvironmentVariable("PGPASSWORD");
+    }
+    return c;
+}
+
+QString ConnectionConfig::describe() const
+{
+    if (engine == Engine::SQLite)
+        return QDir::toNativeSeparators(file);
+    return QStringLiteral("%1@%2:%3/%4").arg(user, host.isEmpty() ? QStringLiteral("localhost") : host)
+        .arg(port).arg(database);
+}
+
+// ---------------------------------------------------------------- helpers
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString &n : names)
+        quoted << Store::q(n);
+    return quoted.join(QStringLiteral(", "));
+}
+
+QString placeholders(int n)
+{
+    QStringList marks;
+    for (int i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QString Double_apostrophe(const QString &value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return out;
+}
+
+namespace {
+
+ErrorCode classify(Engine engine, const QSqlError &error)
+{
+    const QString native = error.nativeErrorCode();
+    if (engine == Engine::SQLite) {
+        bool ok = false;
+        const int code = native.toInt(&ok) & 0xff;
+        if (ok) {
+            switch (code) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                return ErrorCode::DatabaseLocked;
+            case SQLITE_CONSTRAINT:
+                return ErrorCode::ConstraintViolation;
+            case SQLITE_READONLY:
+                return ErrorCode::DatabaseReadOnly;
+            case SQLITE_NOTADB:
+            case SQLITE_CORRUPT:
+                return ErrorCode::NotCalvenorDatabase;
+            case SQLITE_CANTOPEN:
+                return ErrorCode::DatabaseUnreachable;
+            default:
+                break;
+            }
+        }
+        return ErrorCode::SqlError;
+    }
+    if (native.startsWith(QLatin1String("23")))
+        return ErrorCode::ConstraintViolation;
+    if (native.startsWith(QLatin1String("08")) || native == QLatin1String("57P01")
+        || native == QLatin1String("57P03") || native.startsWith(QLatin1String("28")))
+        return ErrorCode::DatabaseUnreachable;
+    if (native == QLatin1String("55P03") || native == QLatin1String("40P01") || native == QLatin1String("40001"))
+        return ErrorCode::DatabaseLocked;
+    if (native == QLatin1String("25006"))
+        return ErrorCode::DatabaseReadOnly;
+    if (error.type() == QSqlError::ConnectionError)
+        return ErrorCode::DatabaseUnreachable;
+    return ErrorCode::SqlError;
+}
+
+QString errorDetail(const QSqlError &error)
+{
+    QString d = error.databaseText();
+    if (d.isEmpty())
+        d = error.driverText();
+    return d.trimmed();
+}
+
+QString connectionHostName()
+{
+    // Becomes part of the PostgreSQL application_name: keep it to plain characters.
+    QString host = QSysInfo::machineHostName();
+    QString clean;
+    for (const QChar ch : host)
+        if (ch.isLetterOrNumber() || ch == QLatin1Char('-') || ch == QLatin1Char('.') || ch == QLatin1Char('_'))
+            clean += ch;
+    return clean.isEmpty() ? QStringLiteral("poste") : clean.left(40);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Store
+
+Store::Store() : m_connectionName(QStringLiteral("calvenor-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+Store::~Store()
+{
+    close();
+}
+
+QSqlDatabase Store::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Store::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && database().isOpen();
+}
+
+void Store::open(const ConnectionConfig &config, bool create)
+{
+    close();
+    m_config = config;
+    m_depth = 0;
+    m_rollbackOnly = false;
+    if (config.engine == Engine::SQLite) {
+        const QFileInfo info(config.file);
+        if (config.file.isEmpty())
+            throw StoreError(ErrorCode::DatabaseMissing, QStringLiteral("aucun fichier indiqué"));
+        if (info.isDir())
+            throw StoreError(ErrorCode::NotCalvenorDatabase, QDir::toNativeSeparators(config.file));
+        if (!info.exists()) {
+            if (!create)
+                throw StoreError(ErrorCode::DatabaseMissing, QDir::toNativeSeparators(config.file));
+            if (!QDir().mkpath(info.absolutePath()))
+                throw StoreError(ErrorCode::FileError, QDir::toNativeSeparators(info.absolutePath()));
+        }
+        QSqlError failure;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+            db.setDatabaseName(config.file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(config.busyTimeoutMs));
+            if (!db.open())
+                failure = db.lastError();
+        }
+        if (failure.isValid()) {
+            QSqlDatabase::removeDatabase(m_connectionName);
+            const ErrorCode code = classify(Engine::SQLite, failure);
+            throw StoreError(code == ErrorCode::SqlError ? ErrorCode::DatabaseUnreachable : code, errorDetail(failure));
+        }
+        configureSqlite();
+        return;
+    }
+
+    QSqlError failure;
+    {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw StoreError(ErrorCode::DatabaseUnreachable, QStringLiteral("pilote PostgreSQL absent"));
+    }
+    db.setHostName(config.host);
+    db.setPort(config.port);
+    db.setDatabaseName(config.database);
+    db.setUserName(config.user);
+    db.setPassword(config.password);
+    QString options = QStringLiteral("connect_timeout=10;application_name=Calvenor@") + connectionHostName();
+    if (!config.options.isEmpty())
+        options += QLatin1Char(';') + config.options;
+    db.setConnectOptions(options);
+    if (!db.open())
+        failure = db.lastError();
+    }
+    if (failure.isValid()) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw StoreError(ErrorCode::DatabaseUnreachable, errorDetail(failure));
+    }
+    exec(QStringLiteral("SET client_min_messages TO WARNING"));
+}
+
+void Store::configureSqlite()
+{
+    const QVariant handle = database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
+        if (h) {
+            // A misspelt double-quoted name must fail, never read as a text literal.
+            sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+            sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        }
+    }
+    try {
+        // Rejects a file that is not an SQLite database at all.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const StoreError &e) {
+        close();
+        throw StoreError(ErrorCode::NotCalvenorDatabase, e.detail());
+    }
+    exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // A local file used by one workstation: the classic rollback journal keeps
+    // the database in a single file that can be copied as it is.
+    exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    exec(QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
+void Store::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen()) {
+            if (m_depth > 0)
+                db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_depth = 0;
+}
+
+QString Store::q(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QVariant Store::toStorage(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
+    }
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        return t.isValid() ? QVariant(t.toString(QStringLiteral("HH:mm:ss"))) : QVariant();
+    }
+    case QMetaType::Bool:
+        if (m_config.engine == Engine::SQLite)
+            return QVariant(value.toBool() ? 1 : 0);
+        return value;
+    case QMetaType::Float:
+        return QVariant(static_cast<double>(value.toFloat()));
+    default:
+        return value;
+    }
+}
+
+void Store::fail(const QSqlQuery &query, const QString &sql)
+{
+    const QSqlError err = query.lastError();
+    const ErrorCode code = classify(m_config.engine, err);
+    if (m_depth > 0)
+        m_rollbackOnly = true;
+    QString detail = errorDetail(err);
+    if (code == ErrorCode::SqlError)
+        detail += QStringLiteral(" — ") + sql.left(200);
+    throw StoreError(code, detail);
+}
+
+QSqlQuery Store::exec(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen())
+        throw StoreError(ErrorCode::DatabaseUnreachable, QStringLiteral("connexion fermée"));
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (values.isEmpty()) {
+        if (!query.exec(sql))
+            fail(query, sql);
+        return query;
+    }
+    if (!query.prepare(sql))
+        fail(query, sql);
+    for (const QVariant &v : values)
+        query.addBindValue(toStorage(v));
+    if (!query.exec())
+        fail(query, sql);
+    return query;
+}
+
+QSqlQuery Store::select(const QString &sql, const QVariantList &values)
+{
+    return exec(sql, values);
+}
+
+QVariant Store::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = exec(sql, values);
+    if (query.next())
+        return query.value(0);
+    return QVariant();
+}
+
+qint64 Store::insert(const QString &table, const QStringList &columns, const QVariantList &values,
+                     const QString &keyColumn)
+{
+    Q_ASSERT(columns.size() == values.size());
+    QString sql;
+    if (columns.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(q(table));
+    else
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(table), quotedList(columns), placeholders(int(columns.size())));
+    if (m_config.engine == Engine::PostgreSQL) {
+        sql += QStringLiteral(" RETURNING ") + q(keyColumn);
+        QSqlQuery query = exec(sql, values);
+        if (!query.next())
+            throw StoreError(ErrorCode::SqlError, QStringLiteral("clé de la nouvelle ligne non renvoyée"));
+        return query.value(0).toLongLong();
+    }
+    QSqlQuery query = exec(sql, values);
+    const QVariant id = query.lastInsertId();
+    if (!id.isValid())
+        throw StoreError(ErrorCode::SqlError, QStringLiteral("clé de la nouvelle ligne non renvoyée"));
+    return id.toLongLong();
+}
+
+void Store::insertRow(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    Q_ASSERT(columns.size() == values.size());
+    exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(table), quotedList(columns), placeholders(int(columns.size()))),
+         values);
+}
+
+bool Store::tableExists(const QString &table)
+{
+    if (m_config.engine == Engine::SQLite)
+        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toInt() > 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = ?"),
+                  {table}).toInt() > 0;
+}
+
+QStringList Store::columnNames(const QString &table)
+{
+    QStringList names;
+    QSqlQuery query = m_config.engine == Engine::SQLite
+        ? exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table})
+        : exec(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                              "AND table_name = ? ORDER BY ordinal_position"),
+               {table});
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+// ---------------------------------------------------------------- readers
+
+QDate Store::date(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    default:
+        break;
+    }
+    const QString s = v.toString().trimmed();
+    return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime Store::dateTime(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    default:
+        break;
+    }
+    QString s = v.toString().trimmed();
+    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return {};
+    if (s.size() <= 10)
+        return QDateTime(d, QTime(0, 0));
+    QTime t = QTime::fromString(s.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!t.isValid())
+        t = QTime::fromString(s.mid(11, 5), QStringLiteral("HH:mm"));
+    return QDateTime(d, t.isValid() ? t : QTime(0, 0));
+}
+
+QTime Store::time(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QTime:
+        return v.toTime();
+    case QMetaType::QDateTime:
+        return v.toDateTime().time();
+    default:
+        break;
+    }
+    QString s = v.toString().trimmed();
+    if (s.size() >= 16 && s.at(4) == QLatin1Char('-')) // a full date-time: keep its time of day
+        s = s.mid(11);
+    QTime t = QTime::fromString(s.left(8), QStringLiteral("HH:mm:ss"));
+    if (!t.isValid())
+        t = QTime::fromString(s.left(5), QStringLiteral("HH:mm"));
+    return t;
+}
+
+bool Store::boolean(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("1") || s == QLatin1String("-1") || s == QLatin1String("true")
+            || s == QLatin1String("t") || s == QLatin1String("oui");
+    }
+    return v.toBool();
+}
+
+QString Store::text(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString(QLatin1String(""));
+    return v.toString();
+}
+
+float Store::single(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0.0f;
+    return static_cast<float>(v.toDouble());
+}
+
+double Store::number(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0.0;
+    return v.toDouble();
+}
+
+// ---------------------------------------------------------------- transactions
+
+void Store::begin()
+{
+    if (m_depth == 0) {
+        m_rollbackOnly = false;
+        if (m_config.engine == Engine::SQLite)
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+        else
+            exec(QStringLiteral("BEGIN"));
+    }
+    ++m_depth;
+}
+
+void Store::commitWork()
+{
+    Q_ASSERT(m_depth > 0);
+    if (m_depth > 1) {
+        --m_depth;
+        return;
+    }
+    if (m_rollbackOnly) {
+        rollbackWork();
+        throw StoreError(ErrorCode::SqlError, QStringLiteral("une partie de l'opération a échoué : rien n'a été enregistré"));
+    }
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        rollbackWork();
+        throw;
+    }
+    m_depth = 0;
+}
+
+void Store::rollbackWork()
+{
+    if (m_depth == 0)
+        return;
+    if (m_depth > 1) {
+        // An inner piece failed: the whole work will be rolled back by the outermost scope.
+        m_rollbackOnly = true;
+        --m_depth;
+        return;
+    }
+    m_depth = 0;
+    m_rollbackOnly = false;
+    if (isOpen()) {
+        QSqlQuery query(database());
+        query.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+Transaction::Transaction(Store &store) : m_store(store)
+{
+    m_outer = store.transactionDepth() == 0;
+    m_store.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_store.rollbackWork();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_store.commitWork();
+}
+
+} // namespace calvenor

@@ -1,0 +1,153 @@
+// The one shared connection to the school's database, and the only place
+// that knows the SQL dialect of the engine behind it (SQLite or PostgreSQL).
+//
+// Rules every caller follows:
+//  - names of tables and columns come from code constants and are written
+//    through Store::q() (always quoted, exact spelling: blanks, accents, case);
+//  - every value is a bound parameter ('?' placeholders), never text spliced
+//    into the statement;
+//  - values are passed as QVariant of QDate / QDateTime / QTime / bool /
+//    numbers / QString: the store turns them into the engine's storage form;
+//  - values read back go through the readers (Store::date(), ::dateTime(),
+//    ::time(), ::boolean(), ::text(), ::single()), which accept either form.
+#pragma once
+
+#include "store/errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace calvenor {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// Where the database lives. Built from the program's configuration, from the
+// command line (--db FILE or --db postgresql://...), or by the database dialog.
+struct ConnectionConfig {
+    Engine engine = Engine::SQLite;
+    QString file;        // SQLite: path of the database file
+    QString host;        // PostgreSQL: host name, or the folder of a local socket
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;    // never written anywhere; from the environment or a prompt
+    QString options;     // extra QPSQL connect options
+    int busyTimeoutMs = 5000; // SQLite: how long a write waits for another program's lock
+
+    // "postgresql://user@host:port/db?host=/socket/dir" or a plain file path.
+    static ConnectionConfig fromLocator(const QString &locator);
+    QString describe() const; // for messages: the file path, or user@host:port/db
+};
+
+class Store;
+
+// A piece of work written as a whole: commit() makes it permanent; leaving the
+// scope without commit() rolls every statement of it back. Scopes nest: only
+// the outermost one talks to the engine.
+class Transaction {
+public:
+    explicit Transaction(Store &store);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Store &m_store;
+    bool m_done = false;
+    bool m_outer = false;
+};
+
+class Store {
+public:
+    Store();
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // Opens the connection. Throws StoreError (DatabaseMissing when the
+    // SQLite file does not exist and create is false, DatabaseUnreachable,
+    // NotCalvenorDatabase ...).
+    void open(const ConnectionConfig &config, bool create = false);
+    void close();
+    bool isOpen() const;
+
+    Engine engine() const { return m_config.engine; }
+    const ConnectionConfig &config() const { return m_config; }
+    QSqlDatabase database() const;
+
+    // A quoted identifier: q("Code personnel") -> "\"Code personnel\"".
+    static QString q(const QString &name);
+
+    // Runs one statement with its bound values. Throws StoreError on failure.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // Same, for statements known to return rows (a forward-only cursor).
+    QSqlQuery select(const QString &sql, const QVariantList &values = {});
+    // First column of the first row, or an invalid QVariant when no row.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+    // Inserts one row and returns the key the engine gave it (column keyColumn,
+    // a counter). Columns and values are given in the same order.
+    qint64 insert(const QString &table, const QStringList &columns,
+                  const QVariantList &values, const QString &keyColumn);
+    // Inserts one row into a table that has no counter.
+    void insertRow(const QString &table, const QStringList &columns,
+                   const QVariantList &values);
+
+    bool tableExists(const QString &table);
+    QStringList columnNames(const QString &table);
+
+    // Converts a value to the form the engine stores (used by exec() on each
+    // bound value; public for the few callers that build value lists).
+    QVariant toStorage(const QVariant &value) const;
+
+    // Readers: accept the engine's native types as well as the SQLite text
+    // forms ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", "HH:MM:SS").
+    static QDate date(const QVariant &v);
+    static QDateTime dateTime(const QVariant &v); // a bare date reads as midnight
+    static QTime time(const QVariant &v);
+    static bool boolean(const QVariant &v);
+    static QString text(const QVariant &v);     // NULL reads as the empty text
+    static float single(const QVariant &v);      // decimal hours; NULL reads 0
+    static double number(const QVariant &v);
+
+    // Storage forms, for the few places that must write text (CSV, logs of tests).
+    static QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+    // Transactions (see Transaction).
+    int transactionDepth() const { return m_depth; }
+
+private:
+    friend class Transaction;
+    void begin();
+    void commitWork();
+    void rollbackWork();
+    void configureSqlite();
+    [[noreturn]] void fail(const QSqlQuery &query, const QString &sql);
+
+    ConnectionConfig m_config;
+    QString m_connectionName;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+};
+
+// Names the engine may be given a value in: the quoted, comma-joined list.
+QString quotedList(const QStringList &names);
+// "?, ?, ?" for n values.
+QString placeholders(int n);
+
+// The apostrophe doubling of user texts. Values never reach SQL this way (they
+// are bound); kept for the few texts shown in SQL-like filters of old exports.
+QString Double_apostrophe(const QString &value);
+
+} // namespace calvenor
