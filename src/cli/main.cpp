@@ -8,6 +8,7 @@
 #include "store/errors.h"
 #include "store/schema.h"
 #include "store/store.h"
+#include "store/workstation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,6 +24,7 @@ const char *usageText =
     "usage: calvenor-cli [--db FILE|postgresql://...] COMMAND [ARGS]\n"
     "commands:\n"
     "  init                          create the database at the current schema\n"
+    "  where                         the database this workstation is configured for\n"
     "  hours-to-decimal TEXT         \"7:30\" -> 7.5\n"
     "  decimal-to-hours NUMBER       7.5 -> \"7:30\"\n"
     "  week-start WEEK YEAR          Monday of an ISO week\n"
@@ -125,7 +127,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Calvenor"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Calvenor"));
     QTextStream out(stdout);
     QTextStream err(stderr);
 
@@ -163,6 +164,12 @@ int main(int argc, char **argv)
     try {
         if (command == QLatin1String("init"))
             return runInit(db, out);
+        if (command == QLatin1String("where")) {
+            const ConnectionConfig config = db.isEmpty() ? loadConnectionConfig() : ConnectionConfig::fromLocator(db);
+            printJson(out, {{QStringLiteral("engine"), config.engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql")},
+                            {QStringLiteral("database"), config.engine == Engine::SQLite ? config.file : config.describe()}});
+            return cli::Ok;
+        }
         bool handled = false;
         int code = runTimeCommand(command, rest, out, handled);
         if (handled)
