@@ -399,7 +399,70 @@ QStringList Store::columnNames(const QString &table)
     return names;
 }
 
+BatchInsert::BatchInsert(Store &store, const QString &table, const QStringList &columns)
+    : m_store(store), m_query(store.database())
+{
+    m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Store::q(table), quotedList(columns), placeholders(int(columns.size())));
+    if (!m_query.prepare(m_sql))
+        m_store.fail(m_query, m_sql);
+}
+
+void BatchInsert::add(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, m_store.toStorage(values.at(i)));
+    if (!m_query.exec())
+        m_store.fail(m_query, m_sql);
+    ++m_count;
+}
+
 // ---------------------------------------------------------------- readers
+
+namespace {
+
+// Digits at [pos, pos + n) of the text, or -1. The storage forms are fixed
+// width, so reading them by hand spares a format parser on every row.
+int digitsAt(const QString &s, int pos, int n)
+{
+    if (pos + n > s.size())
+        return -1;
+    int v = 0;
+    for (int i = pos; i < pos + n; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "YYYY-MM-DD" at the start of the text.
+QDate isoDate(const QString &s)
+{
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return {};
+    const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return {};
+    return QDate(y, m, d);
+}
+
+// "HH:MM:SS" or "HH:MM" at position pos.
+QTime isoTime(const QString &s, int pos)
+{
+    const int h = digitsAt(s, pos, 2), m = digitsAt(s, pos + 3, 2);
+    if (h < 0 || m < 0 || s.at(pos + 2) != QLatin1Char(':'))
+        return {};
+    int sec = 0;
+    if (s.size() >= pos + 8 && s.at(pos + 5) == QLatin1Char(':')) {
+        sec = digitsAt(s, pos + 6, 2);
+        if (sec < 0)
+            return {};
+    }
+    return QTime(h, m, sec);
+}
+
+} // namespace
 
 QDate Store::date(const QVariant &v)
 {
@@ -413,8 +476,7 @@ QDate Store::date(const QVariant &v)
     default:
         break;
     }
-    const QString s = v.toString().trimmed();
-    return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    return isoDate(v.toString().trimmed());
 }
 
 QDateTime Store::dateTime(const QVariant &v)
@@ -429,15 +491,13 @@ QDateTime Store::dateTime(const QVariant &v)
     default:
         break;
     }
-    QString s = v.toString().trimmed();
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString s = v.toString().trimmed();
+    const QDate d = isoDate(s);
     if (!d.isValid())
         return {};
-    if (s.size() <= 10)
+    if (s.size() < 16)
         return QDateTime(d, QTime(0, 0));
-    QTime t = QTime::fromString(s.mid(11, 8), QStringLiteral("HH:mm:ss"));
-    if (!t.isValid())
-        t = QTime::fromString(s.mid(11, 5), QStringLiteral("HH:mm"));
+    const QTime t = isoTime(s, 11);
     return QDateTime(d, t.isValid() ? t : QTime(0, 0));
 }
 
@@ -453,13 +513,12 @@ QTime Store::time(const QVariant &v)
     default:
         break;
     }
-    QString s = v.toString().trimmed();
+    const QString s = v.toString().trimmed();
     if (s.size() >= 16 && s.at(4) == QLatin1Char('-')) // a full date-time: keep its time of day
-        s = s.mid(11);
-    QTime t = QTime::fromString(s.left(8), QStringLiteral("HH:mm:ss"));
-    if (!t.isValid())
-        t = QTime::fromString(s.left(5), QStringLiteral("HH:mm"));
-    return t;
+        return isoTime(s, 11);
+    if (s.size() < 5)
+        return {};
+    return isoTime(s, 0);
 }
 
 bool Store::boolean(const QVariant &v)

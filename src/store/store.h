@@ -129,6 +129,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class BatchInsert;
     void begin();
     void commitWork();
     void rollbackWork();
@@ -139,6 +140,24 @@ private:
     QString m_connectionName;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+};
+
+// Many rows appended to one table through one prepared statement (bulk
+// generations: the demonstration school, the public holidays of the whole
+// staff). Values take the same storage forms as Store::exec(); run it inside
+// a Transaction.
+class BatchInsert {
+public:
+    BatchInsert(Store &store, const QString &table, const QStringList &columns);
+    // Appends one row, values in the order of the columns. Throws StoreError.
+    void add(const QVariantList &values);
+    int count() const { return m_count; }
+
+private:
+    Store &m_store;
+    QSqlQuery m_query;
+    QString m_sql;
+    int m_count = 0;
 };
 
 // Names the engine may be given a value in: the quoted, comma-joined list.
