@@ -2,13 +2,17 @@
 // event loop.
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
+#include "shell/rights.h"
+#include "shell/users.h"
 #include "shell/views/databasedialog.h"
 #include "shell/views/errorbox.h"
+#include "shell/views/logindialog.h"
 #include "shell/views/mainwindow.h"
 #include "shell/views/splashwindow.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "store/workstation.h"
+#include "weeks/rights.h"
 
 #include <QApplication>
 #include <QCommandLineOption>
@@ -108,7 +112,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Calvenor"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Calvenor"));
     QCoreApplication::setApplicationVersion(runningVersion());
 
     // Qt's own texts in French: standard buttons read "Oui", "Non", "Annuler".
@@ -182,7 +185,7 @@ int main(int argc, char **argv)
             registry.join(store.config().file, QString(), shared().Code_poste);
 
         // 7. The main window replaces the splash.
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(store);
         window->applySharedValues(shared());
         splash.close();
         // Fill the screen also where no window manager maximises windows.
@@ -193,10 +196,34 @@ int main(int argc, char **argv)
         // 8. Another workstation may run a newer version.
         checkVersion(store, window.get());
 
-        // 9. The login dialog, when the database requires one, comes with the
-        // users and their rights; until then the program runs with the
-        // administrator's right.
-        shared().Droit_utilisateur = rightAdministrator;
+        // 9. The login, when the database asks for one; cancelling it ends
+        // the program. Without a login the user is an administrator.
+        // The flag is read again here so that a failure of the shared values
+        // cannot skip the login; unreadable, the login is asked.
+        bool loginRequired = true;
+        try {
+            loginRequired = users::loginRequired(store);
+        } catch (const StoreError &e) {
+            ErrorReporter::report(e, QStringLiteral("Main"), kModule);
+        }
+        if (loginRequired) {
+            LoginDialog login(store, shared(), window.get());
+            if (login.exec() != QDialog::Accepted)
+                return 0;
+        } else {
+            shared().Droit_utilisateur = rightAdministrator;
+        }
+
+        // The weekly schedules of a staff category are changed only with the
+        // level "Ecriture" on it; the week templates belong to no category.
+        weeks::setWriteRule([&store](std::optional<qint64> category) {
+            try {
+                return !category || canWrite(store, *category);
+            } catch (const StoreError &e) {
+                ErrorReporter::report(e, QStringLiteral("Test_droit"), kModule);
+                return false;
+            }
+        });
 
         // 10. A standard user loses the administration commands.
         if (shared().Droit_utilisateur == rightStandardUser)

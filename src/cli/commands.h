@@ -22,3 +22,7 @@ struct UsageError {
 // theoretical, hour-count, demo).
 int runCalendarCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                        QTextStream &out, QTextStream &err, bool &handled);
+
+// Application shell commands (french-public-holidays).
+int runShellCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                    QTextStream &out, QTextStream &err, bool &handled);

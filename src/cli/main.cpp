@@ -33,7 +33,8 @@ const char *usageText =
     "  create-public-holidays [--person CODE] [--replace]\n"
     "  theoretical CODE              theoretical hours of a person\n"
     "  hour-count CODE               every counter of a person's year\n"
-    "  demo [--persons N] [--seed S] fill a new database with a demo school\n";
+    "  demo [--persons N] [--seed S] fill a new database with a demo school\n"
+    "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -175,6 +176,9 @@ int main(int argc, char **argv)
         if (handled)
             return code;
         code = runCalendarCommand(command, rest, db, out, err, handled);
+        if (handled)
+            return code;
+        code = runShellCommand(command, rest, db, out, err, handled);
         if (handled)
             return code;
         err << "calvenor-cli: commande inconnue « " << command << " » (voir --help)" << Qt::endl;

@@ -1,6 +1,7 @@
 #include "shell/views/splashwindow.h"
 
 #include "shell/startup.h"
+#include "shell/views/viewsupport.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -11,53 +12,6 @@
 #include <QVBoxLayout>
 
 namespace calvenor {
-
-namespace {
-
-// The program's picture: a page of a year planner, a few weeks coloured as
-// in the annual planning.
-QPixmap programPicture(int size)
-{
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal m = size * 0.06;
-    const QRectF page(m, m * 1.6, size - 2 * m, size - 2.6 * m);
-    p.setPen(QPen(QColor(40, 70, 120), size * 0.03));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(page, size * 0.06, size * 0.06);
-    // Header band.
-    const QRectF band(page.left(), page.top(), page.width(), page.height() * 0.22);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 90, 160));
-    p.drawRoundedRect(band, size * 0.05, size * 0.05);
-    p.drawRect(band.adjusted(0, band.height() / 2, 0, 0));
-    // Rings.
-    p.setBrush(QColor(40, 70, 120));
-    for (int i = 0; i < 3; ++i) {
-        const qreal x = page.left() + page.width() * (0.25 + 0.25 * i);
-        p.drawRoundedRect(QRectF(x - size * 0.025, m * 0.6, size * 0.05, size * 0.14), size * 0.02, size * 0.02);
-    }
-    // Grid of days.
-    const QColor colours[] = {QColor(255, 255, 255), QColor(255, 192, 192), QColor(0, 200, 0), QColor(0, 225, 225)};
-    const int cols = 5, rows = 4;
-    const qreal gx = page.left() + page.width() * 0.08;
-    const qreal gy = band.bottom() + page.height() * 0.08;
-    const qreal cw = page.width() * 0.84 / cols;
-    const qreal ch = (page.bottom() - gy - page.height() * 0.08) / rows;
-    p.setPen(QPen(QColor(150, 160, 175), 1));
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const int k = (r == 1 && c > 2) ? 1 : (r == 2 && c == 1) ? 2 : (r == 3 && c == 3) ? 3 : 0;
-            p.setBrush(colours[k]);
-            p.drawRect(QRectF(gx + c * cw, gy + r * ch, cw, ch));
-        }
-    }
-    return pm;
-}
-
-} // namespace
 
 SplashWindow::SplashWindow(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)

@@ -1,0 +1,177 @@
+#include "shell/views/helpview.h"
+
+#include "shell/views/viewsupport.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace calvenor {
+
+QString manualHtml()
+{
+    return QStringLiteral(R"HTML(
+<html><head><style>
+body { font-family: sans-serif; }
+h1 { color: #28467a; }
+h2 { color: #28467a; border-bottom: 1px solid #c0c8d8; margin-top: 18px; }
+h3 { color: #404040; }
+td, th { padding: 2px 8px; }
+th { background: #e4e9f2; text-align: left; }
+.note { background: #fff8dc; padding: 4px; }
+</style></head><body>
+<h1>Manuel de Calvenor</h1>
+<p>Calvenor planifie et décompte le temps de travail des personnels non enseignants de l'établissement :
+fiches du personnel, modèles de semaine, planning annuel de chaque agent, jours fériés, vacances scolaires,
+permanences, astreintes, suivi des heures réalisées et éditions.</p>
+
+<h2>Sommaire</h2>
+<ol>
+<li><a href="#demarrage">Démarrage et base de données</a></li>
+<li><a href="#fenetre">La fenêtre principale</a></li>
+<li><a href="#utilisateurs">Utilisateurs et droits</a></li>
+<li><a href="#parametres">Paramètres du logiciel</a></li>
+<li><a href="#calendrier">Calendrier scolaire et jours fériés</a></li>
+<li><a href="#listes">Secteurs et grades</a></li>
+<li><a href="#annees">Travailler sur une autre année</a></li>
+<li><a href="#conseils">Conseils</a></li>
+</ol>
+
+<h2 id="demarrage">1. Démarrage et base de données</h2>
+<p>Au premier démarrage sur un poste, Calvenor crée la base de données de l'établissement dans le dossier de
+données de l'utilisateur. Une base partagée par plusieurs postes se place sur un serveur PostgreSQL : choisissez-la
+par <b>Fichier &gt; Configuration de l'accés aux données</b>. Le choix est enregistré pour le poste et pris en
+compte au démarrage suivant.</p>
+<p>Au démarrage, Calvenor vérifie qu'il n'est pas déjà lancé, ouvre la base, charge les paramètres, puis, si
+l'établissement l'a demandé, affiche la fenêtre <b>Ouverture de session</b>. Il rappelle enfin une sauvegarde
+datant de plus de 7 jours, lorsque ce rappel est activé dans les paramètres.</p>
+
+<h2 id="fenetre">2. La fenêtre principale</h2>
+<p>Toutes les vues s'ouvrent dans la fenêtre principale. Une vue n'a qu'une fenêtre : choisir à nouveau sa
+commande la ramène au premier plan. La première case de la barre d'état affiche « Prêt » lorsque rien n'est en
+cours.</p>
+<table border="1" cellspacing="0">
+<tr><th>Menu</th><th>Contenu</th></tr>
+<tr><td>Fichier</td><td>imprimante, gestion avancée de la base de données, accès aux données, changement d'année,
+ordinateurs connectés, sauvegarde, sortie du logiciel</td></tr>
+<tr><td>Edition</td><td>couper (Ctrl+X), copier (Ctrl+C), coller (Ctrl+V) dans la zone de texte active</td></tr>
+<tr><td>Personnel</td><td>gestion du personnel, des permanences, des astreintes et des rotations de semaine</td></tr>
+<tr><td>Suivi</td><td>planning journalier, saisie et relevés des heures, heures supplémentaires, absences,
+décomptes par secteur, registres</td></tr>
+<tr><td>Outils</td><td>modèles de semaine et de fiche de poste, grades, catégories de personnel, secteurs,
+types de permanence, paramètres, utilisateurs, bascule annuelle</td></tr>
+<tr><td>Affichage</td><td>afficher ou masquer la barre d'outils et la barre d'état</td></tr>
+<tr><td>Fenêtre</td><td>disposer les fenêtres en cascade ou en mosaïque, aller à une fenêtre ouverte</td></tr>
+<tr><td>?</td><td>ce manuel, les informations de version (« À propos de »)</td></tr>
+</table>
+<p>Une commande grisée n'est pas disponible : soit elle est réservée aux administrateurs, soit la fonction
+n'est pas encore disponible dans cette version du logiciel.</p>
+<p>Calvenor ne lance aucun programme extérieur et ne consulte pas internet : la calculatrice, l'assistance à
+distance et les mises à jour relèvent des outils de votre poste et de votre service informatique.</p>
+
+<h2 id="utilisateurs">3. Utilisateurs et droits</h2>
+<p>Par défaut, Calvenor ne demande ni nom ni mot de passe et chacun dispose de toutes les commandes. Pour
+protéger l'accès, ouvrez <b>Outils &gt; Gestion des utilisateurs</b> et cochez <b>Demander le nom et le mot de
+passe au démarrage du logiciel</b>. S'il n'existe encore aucun administrateur, Calvenor demande le nom et le mot
+de passe du premier administrateur. La demande prend effet au démarrage suivant.</p>
+<h3>Types d'utilisateur</h3>
+<ul>
+<li><b>Administrateur</b> : toutes les commandes.</li>
+<li><b>Utilisateur standard</b> : n'a pas accès à la gestion avancée de la base de données, aux grades,
+catégories, secteurs, types de permanence, paramètres, utilisateurs ni à la bascule annuelle.</li>
+</ul>
+<h3>Droits par catégorie de personnel</h3>
+<p>Pour chaque catégorie de personnel, un utilisateur a le droit <b>Aucun</b> (il ne voit pas ces agents),
+<b>Lecture</b> (il les voit sans pouvoir modifier leurs plannings) ou <b>Ecriture</b>. Un nouvel utilisateur a
+« Aucun » partout : donnez-lui ses droits dans le tableau du détail, juste après l'avoir enregistré. Un
+utilisateur qui n'a aucun droit ne peut pas ouvrir les vues du personnel.</p>
+<h3>Mots de passe</h3>
+<p>Les mots de passe ne sont jamais affichés et sont conservés sous une forme protégée. Dans le détail d'un
+utilisateur, laissez la case du mot de passe vide pour le conserver. Tant que l'identification est demandée, le
+dernier administrateur ne peut être ni supprimé ni devenir utilisateur standard.</p>
+
+<h2 id="parametres">4. Paramètres du logiciel</h2>
+<p><b>Outils &gt; Paramètres du logiciel</b> regroupe quatre onglets : l'établissement (identité, logo, suite
+bureautique), les paramètres des horaires (durées par défaut, collectivité, couleurs des activités), le calendrier
+scolaire et les jours fériés, et l'affichage de l'horaire annuel (couleurs et libellés, fonctionnement du
+logiciel). Rien n'est enregistré avant <b>Enregistrer</b> ; <b>Fermer</b> abandonne les modifications.</p>
+<p>Les durées se tapent en heures et minutes, par exemple <code>1607:00</code> ; en quittant la case,
+<code>1607</code> devient <code>1607:00</code> et <code>7:5</code> devient <code>07:05</code>.</p>
+<p>Lorsque la case <b>Ajustement modifiable pour chaque personne</b> est décochée, l'enregistrement donne
+l'ajustement à toutes les personnes, y compris celles qui en avaient un autre.</p>
+
+<h2 id="calendrier">5. Calendrier scolaire et jours fériés</h2>
+<p>Le calendrier scolaire compte une ligne par année scolaire : rentrée, début et fin de chaque période de
+vacances, début des vacances d'été. Une seule année est l'<b>année en cours</b> ; c'est celle sur laquelle
+travaille le logiciel. Les dates de début et de fin d'une période sont des jours de classe.</p>
+<p>La liste des jours fériés indique pour chaque date s'il est <b>décompté</b> : seuls les jours décomptés
+entrent dans le calcul des heures ; les autres sont seulement affichés (un jour férié tombant un dimanche ou
+pendant les vacances, par exemple).</p>
+<p>Le bouton <b>Proposer les jours fériés…</b> calcule les jours fériés français de l'année scolaire (dates
+fixes, lundi de Pâques, Ascension, lundi de Pentecôte) ; vous cochez ceux à ajouter avant qu'ils rejoignent la
+liste. Pensez ensuite à <b>Enregistrer</b>.</p>
+<p>Les jours fériés de chaque agent sont des copies de cette liste :</p>
+<ul>
+<li><b>Mettre à jour les jours fériés pour le personnel</b> crée les jours fériés manquants de tous les agents,
+sans toucher à ceux qui existent ;</li>
+<li><b>Suppression des jours fériés existants</b> supprime les jours fériés de tous les agents (la liste de
+l'établissement reste).</li>
+</ul>
+<p class="note">Après un changement de la liste ou du mode de calcul, supprimez les jours fériés existants puis
+mettez-les à jour pour que chaque agent reçoive les nouvelles valeurs.</p>
+
+<h2 id="listes">6. Secteurs et grades</h2>
+<p>Les secteurs d'activités et les secteurs géographiques donnent leur couleur aux activités des plannings
+hebdomadaires et servent aux décomptes d'heures par secteur. Les grades sont un champ de la fiche du
+personnel.</p>
+<ul>
+<li>Le secteur « Aucun » est celui des activités sans secteur : il ne peut être ni modifié ni supprimé.</li>
+<li>Un secteur utilisé par une activité (modèle de semaine, semaine modifiée, planning hebdomadaire, heures
+réalisées) ne peut pas être supprimé ; un grade attribué à une personne non plus.</li>
+<li><b>Dupliquer</b> crée un secteur de même description et de même couleur sous un autre nom.</li>
+<li><b>Imprimer</b> affiche l'aperçu de la liste avant impression.</li>
+</ul>
+<p><b>Fichier &gt; Gestion avancée de la base de données &gt; Suppression des secteurs d'activités dans les
+horaires</b> remet le secteur « Aucun » sur toutes les activités des modèles, des plannings hebdomadaires et
+des heures réalisées.</p>
+
+<h2 id="annees">7. Travailler sur une autre année</h2>
+<p>La bascule annuelle archive chaque année scolaire dans un fichier nommé <code>calvenor.AAAA</code> à côté de
+la base. <b>Fichier &gt; Travailler sur une année différente</b> liste ces archives puis la base de l'année en
+cours ; après votre choix, redémarrez le logiciel pour travailler sur l'année choisie.</p>
+
+<h2 id="conseils">8. Conseils</h2>
+<ul>
+<li>Faites une sauvegarde au moins chaque semaine.</li>
+<li><b>Fichier &gt; Utilisateurs connectés</b> indique les ordinateurs qui utilisent la base en ce moment.</li>
+<li>Une base SQLite ne doit pas être placée sur un partage réseau : plusieurs postes partagent une base
+PostgreSQL.</li>
+</ul>
+</body></html>
+)HTML");
+}
+
+HelpView::HelpView(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowTitle(tr("Manuel de Calvenor"));
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("Texte_manuel"));
+    m_browser->setOpenExternalLinks(false);
+    m_browser->setHtml(manualHtml());
+
+    auto *close = new QPushButton(tr("Fermer"), this);
+    close->setObjectName(QStringLiteral("Bt_fermer"));
+    connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_browser);
+    layout->addLayout(buttons);
+    resize(760, 560);
+}
+
+} // namespace calvenor
