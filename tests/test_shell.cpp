@@ -444,7 +444,7 @@ void TestShell::settingsRoundTrip()
     QCOMPARE(v.couleur_week_end, ColourValue(0x80000005));
     QCOMPARE(v.Etablissement.Libelle, s.libelle);
     QCOMPARE(v.Annee_scolaire, 2025);
-    QCOMPARE(v.Calendrier_scolaire.size(), 2);
+    QCOMPARE(int(v.Calendrier_scolaire->years().size()), 2);
 }
 
 void TestShell::settingsRefused_data()

@@ -87,10 +87,10 @@ void TestStartup::initOnFreshDatabase()
     Init_logiciel(store, v);
 
     QCOMPARE(v.Annee_scolaire, 2025);
-    QCOMPARE(v.Calendrier_scolaire.size(), 1);
+    QCOMPARE(int(v.Calendrier_scolaire->years().size()), 1);
     QVERIFY(v.currentSchoolYear());
     QCOMPARE(v.currentSchoolYear()->debutAnnee, QDate(2025, 9, 1));
-    QVERIFY(v.Calendrier_scolaire.first().finAnnee > QDate(2026, 6, 30));
+    QVERIFY(v.Calendrier_scolaire->years().front().finAnnee > QDate(2026, 6, 30));
     QCOMPARE(v.Login_requis, false);
     QCOMPARE(v.Collectivite_locale, QStringLiteral("Autres collectivités"));
     QCOMPARE(v.couleur_week_end, ColourValue(0x8000000Fu));
@@ -177,7 +177,7 @@ void TestStartup::initTwiceKeepsOneCalendar()
     Init_logiciel(db.store(), v);
     setAuthority(db.store(), QStringLiteral("Conseil général de l'Ambrevale"));
     Init_logiciel(db.store(), v);
-    QCOMPARE(v.Calendrier_scolaire.size(), 1);
+    QCOMPARE(int(v.Calendrier_scolaire->years().size()), 1);
     QCOMPARE(v.Motifs_absence.size(), 11);
     QCOMPARE(v.Motifs_autorisation_absence.size(), 11);
 }
@@ -206,7 +206,7 @@ void TestStartup::missingCurrentYearKeepsEarlierValues()
         QVERIFY(!e.message().isEmpty());
     }
     // Read before the failure: new values.
-    QCOMPARE(v.Calendrier_scolaire.size(), 1);
+    QCOMPARE(int(v.Calendrier_scolaire->years().size()), 1);
     QVERIFY(!v.currentSchoolYear());
     QCOMPARE(v.Login_requis, true);
     // At and after the failure: previous values.

@@ -76,13 +76,9 @@ SharedValues::SharedValues()
 {
 }
 
-const SchoolCalendarRow *SharedValues::currentSchoolYear() const
+const calendar::SchoolYear *SharedValues::currentSchoolYear() const
 {
-    for (const SchoolCalendarRow &row : Calendrier_scolaire) {
-        if (row.anneeEnCours)
-            return &row;
-    }
-    return nullptr;
+    return Calendrier_scolaire ? Calendrier_scolaire->current() : nullptr;
 }
 
 SharedValues &shared()
@@ -101,32 +97,7 @@ QStringList reasonList(const QString &collectiviteLocale, bool authorisation)
 void Init_logiciel(Store &store, SharedValues &values)
 {
     // 1. The school calendar, every school year in order.
-    {
-        QSqlQuery rows = store.select(
-            QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12 FROM %13 ORDER BY %2")
-                .arg(col("Zone"), col("debut annee"), col("debut toussaint"), col("fin toussaint"),
-                     col("debut noel"), col("fin noel"), col("debut fevrier"), col("fin fevrier"),
-                     col("debut paques"))
-                .arg(col("fin paques"), col("fin annee"), col("annee_en_cours"), col("Vacances")));
-        QList<SchoolCalendarRow> calendar;
-        while (rows.next()) {
-            SchoolCalendarRow r;
-            r.zone = Store::text(rows.value(0));
-            r.debutAnnee = Store::date(rows.value(1));
-            r.debutToussaint = Store::date(rows.value(2));
-            r.finToussaint = Store::date(rows.value(3));
-            r.debutNoel = Store::date(rows.value(4));
-            r.finNoel = Store::date(rows.value(5));
-            r.debutFevrier = Store::date(rows.value(6));
-            r.finFevrier = Store::date(rows.value(7));
-            r.debutPaques = Store::date(rows.value(8));
-            r.finPaques = Store::date(rows.value(9));
-            r.finAnnee = Store::date(rows.value(10));
-            r.anneeEnCours = Store::boolean(rows.value(11));
-            calendar.append(r);
-        }
-        values.Calendrier_scolaire = calendar;
-    }
+    values.Calendrier_scolaire = calendar::SchoolCalendar::load(store);
 
     // 2. The workstation's decimal separator.
     values.Separateur_decimal = QLocale::system().decimalPoint();

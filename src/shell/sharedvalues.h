@@ -4,6 +4,7 @@
 // replaces every value.
 #pragma once
 
+#include "calendar/schoolcalendar.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 
 namespace calvenor {
@@ -21,17 +23,6 @@ namespace calvenor {
 // the face of 3-D controls).
 using ColourValue = quint32;
 
-// One row of the school calendar (table Vacances), one per school year.
-struct SchoolCalendarRow {
-    QString zone;
-    QDate debutAnnee;        // start of classes ("Rentrée")
-    QDate debutToussaint, finToussaint;
-    QDate debutNoel, finNoel;
-    QDate debutFevrier, finFevrier;
-    QDate debutPaques, finPaques;
-    QDate finAnnee;          // last day of classes before the summer
-    bool anneeEnCours = false;
-};
 
 // The school's identity (table Etablissement), each text empty when the
 // column is.
@@ -55,8 +46,9 @@ inline const QString rightStandardUser = QStringLiteral("Utilisateur standard");
 struct SharedValues {
     SharedValues();
 
-    // The school calendar, every row in the order of `debut annee`.
-    QList<SchoolCalendarRow> Calendrier_scolaire;
+    // The school calendar, every row in the order of `debut annee` (never
+    // null once Init_logiciel has run).
+    std::shared_ptr<const calendar::SchoolCalendar> Calendrier_scolaire;
     // The workstation's decimal separator; numeric text boxes put it in place
     // of a typed full stop.
     QString Separateur_decimal = QStringLiteral(",");
@@ -117,7 +109,7 @@ struct SharedValues {
     QString Nom_utilisateur;
 
     // The current school year's calendar row, or nullptr.
-    const SchoolCalendarRow *currentSchoolYear() const;
+    const calendar::SchoolYear *currentSchoolYear() const;
 };
 
 // The program's own copy of the values.
