@@ -299,7 +299,7 @@ void TestViewShell::availableCommands()
     // Commands of this version are available; those whose views come later stay
     // in place, disabled; the toolbar follows its menu commands.
     for (const char *name : {"MnuConfigImprimante", "Mnu_odbc", "M_Fichier_travail_annee_differente",
-                             "M_fichier_utilisateurs_connectes", "mnuFileExit", "MnuGestDatabase_suppr_secteur_activite", "Mnu_modele_semaine",
+                             "M_fichier_utilisateurs_connectes", "mnuFileExit", "mnuPersonnelGestion_personnel", "MnuGestDatabase_suppr_secteur_activite", "Mnu_modele_semaine",
                              "mnuoutilsGestion_grade", "M_Gestion_secteur_activite", "M_Gestion_secteur_geographique",
                              "M_Options", "M_gestion_utilisateurs", "mnuHelpContents", "mnuHelpAbout", "mnuEditCut"})
         QVERIFY2(w.command(QString::fromLatin1(name))->isEnabled(), name);
