@@ -30,6 +30,8 @@
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QHelpEvent>
+
+#include <algorithm>
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QToolButton>
@@ -65,7 +67,7 @@ public:
     QMenu *menu = nullptr;
     std::array<QAction *, kCommandCount> actions{};
     QWidget *legend = nullptr;
-    QHBoxLayout *legendLayout = nullptr;
+    QGridLayout *legendLayout = nullptr;
     std::vector<LegendEntry> legendShown;
 
     // The count under the grid.
@@ -125,9 +127,10 @@ void AnnualPlanningViewPrivate::build()
     // The legend, with the undo and print buttons on its right.
     auto *top = new QHBoxLayout;
     legend = new QWidget(q);
-    legendLayout = new QHBoxLayout(legend);
+    legendLayout = new QGridLayout(legend);
     legendLayout->setContentsMargins(0, 0, 0, 0);
-    legendLayout->setSpacing(6);
+    legendLayout->setHorizontalSpacing(6);
+    legendLayout->setVerticalSpacing(2);
     top->addWidget(legend, 1);
     layout->addLayout(top);
 
@@ -391,7 +394,13 @@ void AnnualPlanningViewPrivate::showLegend()
         delete item->widget();
         delete item;
     }
+    // Two lines at most, so that every caption is read in full.
+    const int perLine = std::max(1, int((entries.size() + 1) / 2));
+    int i = 0;
     for (const LegendEntry &e : entries) {
+        const int row = i / perLine;
+        const int column = (i % perLine) * 2;
+        ++i;
         auto *swatch = new QLabel(legend);
         swatch->setFixedSize(12, 12);
         swatch->setAutoFillBackground(true);
@@ -399,16 +408,14 @@ void AnnualPlanningViewPrivate::showLegend()
         pal.setColor(QPalette::Window, planningColour(e.colour));
         swatch->setPalette(pal);
         swatch->setFrameShape(QFrame::Box);
-        legendLayout->addWidget(swatch);
+        legendLayout->addWidget(swatch, row, column);
         auto *caption = new QLabel(e.caption, legend);
-        caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        legendLayout->addWidget(caption);
+        legendLayout->addWidget(caption, row, column + 1);
         // Added to a legend already on screen.
         swatch->show();
         caption->show();
-        legendLayout->addSpacing(6);
     }
-    legendLayout->addStretch();
+    legendLayout->setColumnStretch(perLine * 2, 1);
 }
 
 void AnnualPlanningViewPrivate::setStatus(const QString &text)
