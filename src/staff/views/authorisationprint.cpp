@@ -1,5 +1,6 @@
 #include "staff/views/authorisationprint.h"
 
+#include "reports/views/printpreview.h"
 #include "store/errors.h"
 
 #include <QAction>
@@ -220,31 +221,10 @@ void showAuthorisationPreview(const AuthorisationForm &form, QWidget *parent)
     preview.setWindowTitle(trp("Demande d'autorisation d'absence"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&form](QPrinter *p) { printAuthorisationForm(form, p); });
-    if (auto *toolbar = preview.findChild<QToolBar *>()) {
-        toolbar->addSeparator();
-        QAction *pdf = toolbar->addAction(trp("Enregistrer en PDF..."));
-        pdf->setObjectName(QStringLiteral("savePdf"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &form] {
-            QString path = QFileDialog::getSaveFileName(&preview, trp("Enregistrer en PDF"),
-                                                        trp("Autorisation d'absence") + QLatin1Char(' ') + form.nom.trimmed()
-                                                            + QStringLiteral(".pdf"),
-                                                        trp("Documents PDF (*.pdf)"));
-            if (path.isEmpty())
-                return;
-            if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-                path += QStringLiteral(".pdf");
-            try {
-                saveAuthorisationPdf(form, path);
-            } catch (const StoreError &e) {
-                ErrorReporter::report(e, QStringLiteral("Imprimer_autorisation_Click"), QStringLiteral("Personnel"));
-            }
-        });
-    }
-    // Opened at the page's width.
-    QTimer::singleShot(0, &preview, [&preview] {
-        if (auto *fit = preview.findChild<QAction *>(QStringLiteral("fitWidthAction")))
-            fit->trigger();
-    });
+    addSavePdfAction(
+        preview, trp("Autorisation d'absence") + QLatin1Char(' ') + form.nom.trimmed(), [&](const QString &path) { saveAuthorisationPdf(form, path); }, QStringLiteral("Imprimer_autorisation_Click"),
+        QStringLiteral("Personnel"));
+    openPreviewAt(preview, PreviewZoom::FitWidth);
     preview.exec();
 }
 

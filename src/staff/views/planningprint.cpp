@@ -1,5 +1,6 @@
 #include "staff/views/planningprint.h"
 
+#include "reports/views/printpreview.h"
 #include "shell/sharedvalues.h"
 #include "staff/views/annualplanningmodel.h"
 #include "store/errors.h"
@@ -287,34 +288,10 @@ void showPlanningPrintPreview(const PlanningPrintJob &job, QWidget *parent)
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(trp("Aperçu avant impression"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&job](QPrinter *p) { printPlanning(job, p); });
-    if (auto *toolbar = preview.findChild<QToolBar *>()) {
-        toolbar->addSeparator();
-        QAction *pdf = toolbar->addAction(trp("Enregistrer en PDF..."));
-        pdf->setObjectName(QStringLiteral("savePdf"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &job] {
-            QString path = QFileDialog::getSaveFileName(&preview, trp("Enregistrer en PDF"), job.title.trimmed() + QStringLiteral(".pdf"),
-                                                        trp("Documents PDF (*.pdf)"));
-            if (path.isEmpty())
-                return;
-            if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-                path += QStringLiteral(".pdf");
-            try {
-                savePlanningPdf(job, path);
-            } catch (const StoreError &e) {
-                ErrorReporter::report(e, QStringLiteral("Horaire_annuel_impression_planning"), QStringLiteral("Personnel"));
-            }
-        });
-    }
-    // Opened fitting the page: the whole year at a glance.
-    QTimer::singleShot(0, &preview, [&preview] {
-        for (QComboBox *zoom : preview.findChildren<QComboBox *>()) {
-            if (!zoom->isEditable() || !zoom->lineEdit())
-                continue;
-            zoom->lineEdit()->setText(QStringLiteral("100%"));
-            Q_EMIT zoom->lineEdit()->editingFinished();
-            break;
-        }
-    });
+    addSavePdfAction(
+        preview, job.title, [&](const QString &path) { savePlanningPdf(job, path); }, QStringLiteral("Horaire_annuel_impression_planning"),
+        QStringLiteral("Personnel"));
+    openPreviewAt(preview, PreviewZoom::Actual);
     preview.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "weeks/views/weekprint.h"
 
+#include "reports/views/printpreview.h"
 #include "calendar/timevalues.h"
 #include "store/errors.h"
 #include "weeks/views/colours.h"
@@ -331,36 +332,10 @@ void showWeekPrintPreview(const WeekPrintJob &job, QWidget *parent)
     preview.setWindowTitle(trp("Aperçu avant impression"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&job](QPrinter *p) { printWeek(job, p); });
-    if (auto *toolbar = preview.findChild<QToolBar *>()) {
-        toolbar->addSeparator();
-        QAction *pdf = toolbar->addAction(trp("Enregistrer en PDF..."));
-        pdf->setObjectName(QStringLiteral("savePdf"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &job] {
-            QString path = QFileDialog::getSaveFileName(&preview, trp("Enregistrer en PDF"),
-                                                        job.header.trimmed() + QStringLiteral(".pdf"),
-                                                        trp("Documents PDF (*.pdf)"));
-            if (path.isEmpty())
-                return;
-            if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-                path += QStringLiteral(".pdf");
-            try {
-                saveWeekPdf(job, path);
-            } catch (const StoreError &e) {
-                ErrorReporter::report(e, QStringLiteral("Imprimer_Click"), QStringLiteral("Detail_semaine"));
-            }
-        });
-    }
-    // Opened at 100 %: typed into the dialog's own zoom box, so that its
-    // fitting buttons and the shown percentage agree.
-    QTimer::singleShot(0, &preview, [&preview] {
-        for (QComboBox *zoom : preview.findChildren<QComboBox *>()) {
-            if (!zoom->isEditable() || !zoom->lineEdit())
-                continue;
-            zoom->lineEdit()->setText(QStringLiteral("100%"));
-            Q_EMIT zoom->lineEdit()->editingFinished();
-            break;
-        }
-    });
+    addSavePdfAction(
+        preview, job.header, [&](const QString &path) { saveWeekPdf(job, path); }, QStringLiteral("Imprimer_Click"),
+        QStringLiteral("Detail_semaine"));
+    openPreviewAt(preview, PreviewZoom::Actual);
     preview.exec();
 }
 
