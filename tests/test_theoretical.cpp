@@ -4,28 +4,19 @@
 #include "calendar/theoretical.h"
 #include "calendar/timevalues.h"
 
+#include "support/fixtures.h"
+
 #include <QTest>
 
 using namespace calvenor::calendar;
 
 namespace {
 
-// School year 2024-2025 (autumn holiday 19/10 -> 04/11 ...).
+// School year 2024-2025 (autumn 19/10 -> 04/11, Christmas 21/12 -> 06/01,
+// winter 08/02 -> 24/02, spring 05/04 -> 22/04, classes end 05/07).
 std::shared_ptr<const SchoolCalendar> schoolCalendar()
 {
-    SchoolYear y;
-    y.debutAnnee = QDate(2024, 9, 2);
-    y.debutToussaint = QDate(2024, 10, 19);
-    y.finToussaint = QDate(2024, 11, 4);
-    y.debutNoel = QDate(2024, 12, 21);
-    y.finNoel = QDate(2025, 1, 6);
-    y.debutFevrier = QDate(2025, 2, 8);
-    y.finFevrier = QDate(2025, 2, 24);
-    y.debutPaques = QDate(2025, 4, 5);
-    y.finPaques = QDate(2025, 4, 22);
-    y.finAnnee = QDate(2025, 7, 5);
-    y.anneeEnCours = true;
-    return std::make_shared<const SchoolCalendar>(std::vector<SchoolYear>{y});
+    return calvenor::test::schoolYear2024();
 }
 
 WeekdayHours hours(std::initializer_list<std::pair<int, float>> days)
