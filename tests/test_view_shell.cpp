@@ -141,6 +141,7 @@ private Q_SLOTS:
     void referenceLists();
     void yearChoices();
     void editCommands();
+    void tilingSharesTheArea();
 
 private:
     QTemporaryDir m_config;
@@ -798,6 +799,27 @@ void TestViewShell::editCommands()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Couper ceci"));
     w.command(QStringLiteral("mnuEditPaste"))->trigger();
     QCOMPARE(edit->text(), QStringLiteral("Couper ceci"));
+}
+
+void TestViewShell::tilingSharesTheArea()
+{
+    MainWindow w;
+    w.resize(900, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QMdiSubWindow *a = w.mdiArea()->addSubWindow(new QWidget);
+    QMdiSubWindow *b = w.mdiArea()->addSubWindow(new QWidget);
+    a->show();
+    b->show();
+    const QRect area = w.mdiArea()->viewport()->rect();
+
+    w.tileVertically(); // side by side
+    QCOMPARE(a->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+    QCOMPARE(b->geometry(), QRect(area.width() / 2, 0, area.width() / 2, area.height()));
+
+    w.tileHorizontally(); // one above the other
+    QCOMPARE(a->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    QCOMPARE(b->geometry(), QRect(0, area.height() / 2, area.width(), area.height() / 2));
 }
 
 QTEST_MAIN(TestViewShell)

@@ -593,25 +593,17 @@ void MainWindow::cascade()
 void MainWindow::tileHorizontally()
 {
     // One window above the other, each the area's full width.
-    QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
-        if (!sub->isMinimized() && sub->isVisible())
-            windows.append(sub);
-    if (windows.isEmpty())
-        return;
-    const QRect area = m_mdi->viewport()->rect();
-    const int h = area.height() / int(windows.size());
-    int y = 0;
-    for (QMdiSubWindow *sub : windows) {
-        sub->showNormal();
-        sub->setGeometry(0, y, area.width(), h);
-        y += h;
-    }
+    tile(Qt::Vertical);
 }
 
 void MainWindow::tileVertically()
 {
     // Side by side, each the area's full height.
+    tile(Qt::Horizontal);
+}
+
+void MainWindow::tile(Qt::Orientation direction)
+{
     QList<QMdiSubWindow *> windows;
     for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
         if (!sub->isMinimized() && sub->isVisible())
@@ -619,12 +611,17 @@ void MainWindow::tileVertically()
     if (windows.isEmpty())
         return;
     const QRect area = m_mdi->viewport()->rect();
-    const int w = area.width() / int(windows.size());
-    int x = 0;
+    const int n = int(windows.size());
+    int offset = 0;
     for (QMdiSubWindow *sub : windows) {
         sub->showNormal();
-        sub->setGeometry(x, 0, w, area.height());
-        x += w;
+        if (direction == Qt::Vertical) {
+            sub->setGeometry(0, offset, area.width(), area.height() / n);
+            offset += area.height() / n;
+        } else {
+            sub->setGeometry(offset, 0, area.width() / n, area.height());
+            offset += area.width() / n;
+        }
     }
 }
 

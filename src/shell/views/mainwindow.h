@@ -92,6 +92,9 @@ protected:
 
 private:
     void build();
+    // Lays the visible child windows out one after the other along `direction`,
+    // sharing the area equally.
+    void tile(Qt::Orientation direction);
     // Builds the whole menu bar; every menu and command is created here.
     void buildMenus();
     void buildToolBar();
