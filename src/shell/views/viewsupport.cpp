@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace calvenor {
 
@@ -92,6 +95,19 @@ void inform(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+void keepInsideArea(QMdiSubWindow *window)
+{
+    if (!window || !window->mdiArea())
+        return;
+    const QRect area = window->mdiArea()->viewport()->rect();
+    QRect g = window->geometry();
+    if (g.right() > area.right())
+        g.moveLeft(std::max(0, area.right() - g.width() + 1));
+    if (g.bottom() > area.bottom())
+        g.moveTop(std::max(0, area.bottom() - g.height() + 1));
+    window->move(g.topLeft());
 }
 
 void closeView(QWidget *view)

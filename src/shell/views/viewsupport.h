@@ -13,6 +13,8 @@
 
 class QWidget;
 
+class QMdiSubWindow;
+
 namespace calvenor {
 
 // A colour value (blue * 65536 + green * 256 + red, or a system colour of the
@@ -31,6 +33,11 @@ bool askYesNo(QWidget *parent, const QString &title, const QString &text);
 void showRefusal(QWidget *parent, const Refusal &refusal, QMessageBox::Icon icon = QMessageBox::Warning);
 // An information box.
 void inform(QWidget *parent, const QString &title, const QString &text);
+
+// Moves a child window so that it lies inside the main window's area
+// (toward the top left when it is larger than the area): the area places a new
+// window beside the others, which may put most of it out of sight.
+void keepInsideArea(QMdiSubWindow *window);
 
 // Closes a view: its child window when it is shown in the main window, the
 // widget itself otherwise.

@@ -203,6 +203,7 @@ View *showView(QMdiArea *area, View *view, const QSize &size)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->resize(size);
         sub->show();
+        keepInsideArea(sub);
         area->setActiveSubWindow(sub);
     } else {
         view->setAttribute(Qt::WA_DeleteOnClose);

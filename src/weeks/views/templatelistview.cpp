@@ -1,5 +1,6 @@
 #include "weeks/views/templatelistview.h"
 
+#include "shell/views/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "weeks/rights.h"
@@ -49,6 +50,7 @@ void openWeekTemplates(QMdiArea *area, Store &store)
         sub->resize(640, 420);
         watchActivation(area, sub, view, [view] { view->requery(); });
         sub->show();
+        keepInsideArea(sub);
     } else {
         view->setAttribute(Qt::WA_DeleteOnClose);
         view->resize(640, 420);

@@ -1,5 +1,6 @@
 #include "weeks/views/templateview.h"
 
+#include "shell/views/viewsupport.h"
 #include "calendar/timevalues.h"
 #include "shell/sharedvalues.h"
 #include "shell/views/mainwindow.h"
@@ -65,6 +66,7 @@ TemplateView *openWeekTemplate(QMdiArea *area, Store &store, qint64 code)
         sub->resize(1040, 560);
         watchActivation(area, sub, view, [view] { view->activated(); });
         sub->show();
+        keepInsideArea(sub);
         return view;
     }
     if (TemplateView *view = standaloneView()) {
