@@ -115,4 +115,9 @@ int Suppression_jour_ferie(Store &store, qint64 code, const QDate &date)
     return int(keys.size());
 }
 
+int deleteStaffHolidays(Store &store)
+{
+    return store.exec(QStringLiteral("DELETE FROM %1").arg(Store::q(QStringLiteral("Jour_ferie_personnel")))).numRowsAffected();
+}
+
 } // namespace calvenor::calendar

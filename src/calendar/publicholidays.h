@@ -43,4 +43,8 @@ int Creation_jour_ferie(Store &store, qint64 code, bool deleteFirst);
 // Returns the number of rows removed.
 int Suppression_jour_ferie(Store &store, qint64 code, const QDate &date);
 
+// "Suppression des jours fériés existants": removes the holiday rows of the
+// whole staff (the school's own list stays). Returns the number removed.
+int deleteStaffHolidays(Store &store);
+
 } // namespace calvenor::calendar

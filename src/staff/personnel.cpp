@@ -657,4 +657,15 @@ QList<PersonListRow> visiblePersons(Store &store, const SharedValues &values)
     return listPersons(store, options, values);
 }
 
+std::optional<qint64> personCategory(Store &store, qint64 code)
+{
+    const QVariant category = store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                               .arg(Store::q(QStringLiteral("Id_categorie")), Store::q(QStringLiteral("Personnel")),
+                                                    Store::q(QStringLiteral("Code personnel"))),
+                                           {code});
+    if (!category.isValid() || category.isNull())
+        return std::nullopt;
+    return category.toLongLong();
+}
+
 } // namespace calvenor::staff

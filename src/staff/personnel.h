@@ -238,6 +238,9 @@ struct PersonListOptions {
 QList<PersonListRow> listPersons(Store &store, const PersonListOptions &options,
                                  const SharedValues &values = shared());
 
+// The person's staff category (`Id_categorie`); empty for none or an unknown person.
+std::optional<qint64> personCategory(Store &store, qint64 code);
+
 // For the choosers of another person (copies from a colleague): every person
 // the user may see, active or not.
 QList<PersonListRow> visiblePersons(Store &store, const SharedValues &values = shared());

@@ -781,7 +781,7 @@ void SettingsView::SupprimerJoursFeries()
         return;
     try {
         WaitCursor wait;
-        m_store.exec(QStringLiteral("DELETE FROM %1").arg(Store::q(QStringLiteral("Jour_ferie_personnel"))));
+        calendar::deleteStaffHolidays(m_store);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Bt_suppression_jour_ferie_Click"), kModule);
         return;

@@ -240,12 +240,8 @@ PersonnelView *openPersonnel(QMdiArea *area, Store &store, qint64 code)
 {
     // A person of a category the user may not see is never shown.
     try {
-        const QVariant category = store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                                   .arg(Store::q(QStringLiteral("Id_categorie")),
-                                                        Store::q(QStringLiteral("Personnel")),
-                                                        Store::q(QStringLiteral("Code personnel"))),
-                                               {code});
-        if (rightsApply() && !canRead(store, category.toLongLong())) {
+        const std::optional<qint64> category = personCategory(store, code);
+        if (rightsApply() && !canRead(store, category.value_or(0))) {
             QMessageBox::warning(area ? area->window() : nullptr, trv("Pas d'autorisation"),
                                  trv("Vous n'avez aucun droit sur la catégorie de personnel de cette personne."));
             return nullptr;
