@@ -14,7 +14,8 @@
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/annualplanningview.h"
 #include "staff/views/holidaydialog.h"
-#include "staff/views/planningprint.h"
+#include "reports/catalogue.h"
+#include "reports/print/reportprint.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
 #include "support/testdb.h"
@@ -91,7 +92,7 @@ private:
     QTimer m_timer;
 };
 
-QList<ErrorReport> &reports()
+QList<ErrorReport> &errorReports()
 {
     static QList<ErrorReport> r;
     return r;
@@ -137,7 +138,7 @@ private:
 void TestViewAnnualPlanning::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    ErrorReporter::setSink([](const ErrorReport &r) { reports().append(r); });
+    ErrorReporter::setSink([](const ErrorReport &r) { errorReports().append(r); });
     m_db = std::make_unique<TestDatabase>(Engine::SQLite);
     Store &store = m_db->store();
     calendar::DemoOptions options;
@@ -158,7 +159,7 @@ void TestViewAnnualPlanning::initTestCase()
 
 void TestViewAnnualPlanning::init()
 {
-    reports().clear();
+    errorReports().clear();
     m_hub = std::make_unique<StaffHub>(m_db->store());
     m_hub->setCurrentPerson(m_person);
     m_view = std::make_unique<AnnualPlanningView>(*m_hub);
@@ -176,7 +177,7 @@ void TestViewAnnualPlanning::cleanup()
 {
     m_view.reset();
     m_hub.reset();
-    QVERIFY2(reports().isEmpty(), qPrintable(reports().isEmpty() ? QString() : reports().first().text()));
+    QVERIFY2(errorReports().isEmpty(), qPrintable(errorReports().isEmpty() ? QString() : errorReports().first().text()));
 }
 
 QDate TestViewAnnualPlanning::dateWhere(const std::function<bool(const PlanningCell &)> &test) const
@@ -517,13 +518,19 @@ void TestViewAnnualPlanning::modifiedWeekCopiedAndPasted()
 
 void TestViewAnnualPlanning::printedPlanning()
 {
-    std::optional<PlanningData> data = loadPlanningData(m_db->store(), m_person);
-    PlanningPrintJob job = planningPrintJob(*data, m_view->planningLayout(), m_view->countLabels());
-    job.date = QDate(2025, 10, 6);
-    QVERIFY(job.title.contains(QStringLiteral(" - Planning du ")));
+    calvenor::reports::ReportSelection selection;
+    selection.person = m_person;
+    calvenor::reports::ReportContext context;
+    context.today = QDate(2025, 10, 6);
+    const calvenor::reports::Report report = calvenor::reports::loadReport(m_db->store(), 5, selection, context);
+    const auto &planning = std::get<calvenor::reports::PlanningReport>(report.body);
+    QVERIFY(planning.title.contains(QStringLiteral(" - Planning du ")));
+    // The page shows the year as the tab lays it out.
+    QCOMPARE(planning.layout.months(), m_view->planningLayout().months());
+    QCOMPARE(planning.labels.total.value, m_view->countLabels().total.value);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("planning.pdf"));
-    QCOMPARE(savePlanningPdf(job, pdf), 1);
+    QCOMPARE(calvenor::reports::writeReportPdf(report, pdf), 1);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
     QProcess text;
@@ -534,7 +541,7 @@ void TestViewAnnualPlanning::printedPlanning()
     QVERIFY(out.contains(QStringLiteral("Nombre d'heures théoriques dûs:")));
     QVERIFY(out.contains(QStringLiteral("Signature de l'interessé(e):")));
     QVERIFY(out.contains(QStringLiteral("Page 1 de 1")));
-    QVERIFY(out.contains(QStringLiteral("06/10/2025")));
+    QVERIFY(out.contains(QStringLiteral("6 octobre 2025")));
     if (const QString shots = qEnvironmentVariable("CALVENOR_SCREENSHOTS"); !shots.isEmpty()
         && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
         QFile::copy(pdf, shots + QStringLiteral("/annual_planning.pdf"));

@@ -6,13 +6,14 @@
 #include "support/testdb.h"
 
 #include "calendar/timevalues.h"
+#include "reports/catalogue.h"
+#include "reports/print/reportprint.h"
 #include "shell/settings.h"
 #include "shell/sharedvalues.h"
 #include "shell/users.h"
 #include "shell/views/settingswidgets.h"
 #include "staff/authorisationform.h"
 #include "staff/personnel.h"
-#include "staff/views/authorisationprint.h"
 #include "staff/views/creationwizard.h"
 #include "staff/views/perioddialog.h"
 #include "staff/views/personnelview.h"
@@ -237,12 +238,12 @@ void TestViewStaff::opensThePerson()
     QCOMPARE(child<HoursLineEdit>(v, "Text6")->text(), QStringLiteral("1607:00"));
     QCOMPARE(child<HoursLineEdit>(v, "Total_heure_theorique")->text(), QStringLiteral("1607:00"));
     QCOMPARE(child<QLabel>(v, "Label_duree")->text(), QStringLiteral("Heures théorique annuelle pour un plein temps:"));
-    // The tabs of later additions are there, switched off.
+    // The weekly planning's tab is there, switched off; the job description's is on.
     QTabWidget *tabs = v->tabs();
     QCOMPARE(tabs->count(), 8);
     QCOMPARE(tabs->tabText(PersonnelView::Emploi), QStringLiteral(" Emploi et statut"));
     QVERIFY(!tabs->isTabEnabled(PersonnelView::HoraireHebdomadaire));
-    QVERIFY(!tabs->isTabEnabled(PersonnelView::FicheDePoste));
+    QVERIFY(tabs->isTabEnabled(PersonnelView::FicheDePoste));
     QVERIFY(tabs->isTabEnabled(PersonnelView::HoraireAnnuel));
     QTableView *absences = child<QTableView>(v, "Tableau_absence");
     QCOMPARE(absences->model()->rowCount(), 1);
@@ -761,10 +762,15 @@ void TestViewStaff::authorisationForm()
     EcrireINI(QStringLiteral("Etablissement"), QStringLiteral("Path_logo"), dir.filePath(QStringLiteral("absent.png")));
     QCOMPARE(schoolLogoPath(), QString());
 
-    const auto form = loadAuthorisationForm(f.s, a.key, QStringLiteral("1607:00"), logo, QDate(2025, 10, 1));
-    QVERIFY(form);
+    reports::ReportSelection selection;
+    selection.authorisation = a.key;
+    reports::ReportContext context;
+    context.annualHoursText = QStringLiteral("1607:00");
+    context.logoPath = logo;
+    context.today = QDate(2025, 10, 1);
+    const reports::Report report = reports::loadReport(f.s, 9, selection, context);
     const QString pdf = dir.filePath(QStringLiteral("autorisation.pdf"));
-    saveAuthorisationPdf(*form, pdf);
+    QCOMPARE(reports::writeReportPdf(report, pdf), 1);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
     QProcess text;

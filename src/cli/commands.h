@@ -2,6 +2,7 @@
 // the exit code and sets `handled` when it knows the command.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -16,6 +17,10 @@ struct UsageError {
     QString message;
 };
 
+// The application object: a graphical one (never showing a window, no
+// display needed) for the commands that draw pages, a plain one otherwise.
+QCoreApplication *createApplication(int &argc, char **argv);
+
 } // namespace calvenor::cli
 
 // Calendar rules commands (school-holiday, day, create-public-holidays,
@@ -26,3 +31,11 @@ int runCalendarCommand(const QString &command, const QStringList &args, const QS
 // Application shell commands (french-public-holidays).
 int runShellCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                     QTextStream &out, QTextStream &err, bool &handled);
+
+// Staff commands (job-description).
+int runStaffCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                    QTextStream &out, QTextStream &err, bool &handled);
+
+// Printed reports (report).
+int runReportCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                     QTextStream &out, QTextStream &err, bool &handled);

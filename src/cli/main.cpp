@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <memory>
+
 using namespace calvenor;
 using calvenor::cli::UsageError;
 
@@ -34,7 +36,10 @@ const char *usageText =
     "  theoretical CODE              theoretical hours of a person\n"
     "  hour-count CODE               every counter of a person's year\n"
     "  demo [--persons N] [--seed S] fill a new database with a demo school\n"
-    "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n";
+    "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n"
+    "  job-description CODE --out FILE.odt|FILE.docx   a person's job description document\n"
+    "  report N [--person CODE] [--from DATE --to DATE] [--week MONDAY] [--authorisation CODE] --pdf OUT.pdf\n"
+    "                                a printed report as PDF (1, 2, 5, 9, 19, 20, 21)\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -126,7 +131,8 @@ int runTimeCommand(const QString &command, const QStringList &args, QTextStream 
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application(cli::createApplication(argc, argv));
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Calvenor"));
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -179,6 +185,12 @@ int main(int argc, char **argv)
         if (handled)
             return code;
         code = runShellCommand(command, rest, db, out, err, handled);
+        if (handled)
+            return code;
+        code = runStaffCommand(command, rest, db, out, err, handled);
+        if (handled)
+            return code;
+        code = runReportCommand(command, rest, db, out, err, handled);
         if (handled)
             return code;
         err << "calvenor-cli: commande inconnue « " << command << " » (voir --help)" << Qt::endl;

@@ -2,6 +2,7 @@
 
 #include "admin/referencelists.h"
 #include "admin/views/referencelistview.h"
+#include "reports/views/reportcommands.h"
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
 #include "shell/views/aboutdialog.h"
@@ -13,6 +14,7 @@
 #include "shell/views/usersview.h"
 #include "shell/views/viewsupport.h"
 #include "shell/views/yearchoicedialog.h"
+#include "staff/views/jobdescriptionviews.h"
 #include "staff/views/personnelview.h"
 #include "store/store.h"
 #include "store/workstation.h"
@@ -471,6 +473,8 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("M_Gestion_secteur_geographique"), [this] { openSectors(false); });
     setCommand(QStringLiteral("M_Options"), [this] { openSettings(); });
     setCommand(QStringLiteral("M_gestion_utilisateurs"), [this] { openUsers(); });
+    setCommand(QStringLiteral("Mnu_modele_fiche_poste"), [this] { staff::openJobTemplates(m_mdi, *m_store); });
+    reports::connectReportCommands(*this, *m_store);
 }
 
 void MainWindow::applySharedValues(const SharedValues &values)

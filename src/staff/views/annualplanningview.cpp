@@ -9,7 +9,7 @@
 #include "staff/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/holidaydialog.h"
-#include "staff/views/planningprint.h"
+#include "reports/views/reportpreview.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
 #include "weeks/views/colours.h"
@@ -797,11 +797,14 @@ void AnnualPlanningViewPrivate::openHolidayDialog(const QString &state)
 
 void AnnualPlanningViewPrivate::printPlanning()
 {
-    if (!data)
+    if (!data || person() <= 0)
         return;
-    PlanningPrintJob job = planningPrintJob(*data, model->planningLayout(), labels);
-    job.showElapsed = showElapsed;
-    showPlanningPrintPreview(job, q);
+    // The planning as stored, laid out as the tab shows it.
+    reports::ReportSelection selection;
+    selection.person = person();
+    reports::ReportContext context;
+    context.showElapsed = showElapsed;
+    reports::showReport(store(), 5, selection, context, q);
 }
 
 // ------------------------------------------------------------------ the view

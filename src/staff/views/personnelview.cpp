@@ -1,6 +1,7 @@
 #include "staff/views/personnelview.h"
 
 #include "calendar/timevalues.h"
+#include "reports/views/reportpreview.h"
 #include "shell/rights.h"
 #include "shell/settings.h"
 #include "shell/sharedvalues.h"
@@ -10,8 +11,8 @@
 #include "staff/authorisationform.h"
 #include "staff/hourcount.h"
 #include "staff/views/annualplanningview.h"
-#include "staff/views/authorisationprint.h"
 #include "staff/views/creationwizard.h"
+#include "staff/views/jobdescriptionviews.h"
 #include "staff/views/perioddialog.h"
 #include "staff/views/personsearchview.h"
 #include "staff/views/recordwidgets.h"
@@ -387,15 +388,21 @@ void PersonnelView::build()
     m_tabs->addTab(buildTrainingTab(), tr("Formation"));
     m_tabs->addTab(buildPlanningTab(), tr("Horaire annuel et permanences"));
     m_tabs->addTab(scrolled(buildHealthTab()), tr("Santé et sécurité"));
-    auto *job = new QWidget;
+    auto *job = new JobDescriptionTab(*m_hub);
     job->setObjectName(QStringLiteral("Onglet_fiche_de_poste"));
     m_tabs->addTab(job, tr("Fiche de poste"));
     m_tabs->setTabEnabled(HoraireHebdomadaire, false);
-    m_tabs->setTabEnabled(FicheDePoste, false);
 
     auto *other = button(QStringLiteral("Choisir_autre_personne"), tr("Choisir une autre personne"), this);
     auto *print = button(QStringLiteral("Imprimer_dossier"), tr("Imprimer le dossier"), this);
-    print->setEnabled(false); // the staff file comes with the report catalogue
+    connect(print, &QPushButton::clicked, this, [this] {
+        // The staff file of the person as stored.
+        if (m_hub->currentPerson() <= 0)
+            return;
+        reports::ReportSelection selection;
+        selection.person = m_hub->currentPerson();
+        reports::showReport(m_store, 1, selection, {}, this);
+    });
     m_add = button(QStringLiteral("Ajouter"), tr("&Ajouter"), this);
     m_delete = button(QStringLiteral("Supprimer"), tr("Supprimer"), this);
     m_save = button(QStringLiteral("Enregistrer"), tr("Enregistrer"), this);
@@ -993,10 +1000,12 @@ void PersonnelView::setCreationMode(bool creating)
     m_creating = creating;
     for (int t = Emploi; t <= FicheDePoste; ++t)
         m_tabs->setTabEnabled(t, !creating);
-    // Tabs of later additions stay off: the weekly planning of fixed-hours
-    // staff (enabled by "Horaire fixe" once it exists) and the job description.
+    // The weekly planning of fixed-hours staff stays off until it exists
+    // (enabled by "Horaire fixe").
     m_tabs->setTabEnabled(HoraireHebdomadaire, false);
-    m_tabs->setTabEnabled(FicheDePoste, false);
+    // Nothing to print before the first save.
+    if (auto *print = findChild<QPushButton *>(QStringLiteral("Imprimer_dossier")))
+        print->setEnabled(!creating);
     if (creating)
         m_tabs->setCurrentIndex(EtatCivil);
     m_childrenBox->setVisible(!creating);
@@ -1459,18 +1468,13 @@ void PersonnelView::Imprimer_autorisation()
     qint64 key = selectedPeriod(PeriodKind::Authorisation);
     if (key == 0)
         key = model->item(0, 0)->data(Qt::UserRole).toLongLong();
-    std::optional<AuthorisationForm> form;
-    try {
-        form = loadAuthorisationForm(m_store, key, calvenor::normaliseHoursText(m_theoretical->text()), schoolLogoPath());
-    } catch (const StoreError &e) {
-        ErrorReporter::report(e, QStringLiteral("Imprimer_autorisation_Click"), kModule);
-        return;
-    }
-    if (!form) {
+    reports::ReportSelection selection;
+    selection.authorisation = key;
+    reports::ReportContext context;
+    context.annualHoursText = calvenor::normaliseHoursText(m_theoretical->text());
+    context.logoPath = schoolLogoPath();
+    if (!reports::showReport(m_store, 9, selection, context, this))
         refreshPeriods(PeriodKind::Authorisation);
-        return;
-    }
-    showAuthorisationPreview(*form, this);
 }
 
 } // namespace calvenor::staff
