@@ -2,6 +2,7 @@
 
 #include "reports/print/reportprint.h"
 #include "reports/views/printpreview.h"
+#include "shell/views/mainwindow.h"
 #include "shell/views/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
@@ -116,7 +117,7 @@ ReportPreview *showReport(Store &store, int number, const ReportSelection &selec
     }
     // A window of its own beside the main window, so that it outlives the
     // view it was printed from.
-    QWidget *owner = parent ? parent->window() : nullptr;
+    QWidget *owner = MainWindow::instance();
     ReportPreview *preview = ReportPreview::create(std::move(report), owner);
     preview->setWindowModality(Qt::NonModal);
     preview->showMaximized();
