@@ -87,19 +87,25 @@ Visible visibleStaff(Store &store, const SharedValues &values)
     return v;
 }
 
+// A person as the lists sort them: by name and first name, accents and case
+// aside (folded once, not at each comparison).
 struct PersonKey {
     QString nom, prenom;
     qint64 code = 0;
+    QString foldedNom, foldedPrenom;
+    PersonKey() = default;
+    PersonKey(QString n, QString p, qint64 c)
+        : nom(std::move(n)), prenom(std::move(p)), code(c), foldedNom(staff::foldForSearch(nom)), foldedPrenom(staff::foldForSearch(prenom))
+    {
+    }
 };
 
 bool before(const PersonKey &a, const PersonKey &b)
 {
-    const QString an = staff::foldForSearch(a.nom), bn = staff::foldForSearch(b.nom);
-    if (an != bn)
-        return an < bn;
-    const QString ap = staff::foldForSearch(a.prenom), bp = staff::foldForSearch(b.prenom);
-    if (ap != bp)
-        return ap < bp;
+    if (a.foldedNom != b.foldedNom)
+        return a.foldedNom < b.foldedNom;
+    if (a.foldedPrenom != b.foldedPrenom)
+        return a.foldedPrenom < b.foldedPrenom;
     return a.code < b.code;
 }
 
@@ -324,7 +330,7 @@ ListReport medicalVisitsReport(Store &store, const QDate &today, const SharedVal
                                    visible.bound);
     while (query.next()) {
         Row r;
-        r.person = {Store::text(query.value(1)), Store::text(query.value(2)), query.value(0).toLongLong()};
+        r.person = PersonKey(Store::text(query.value(1)), Store::text(query.value(2)), query.value(0).toLongLong());
         r.fonction = Store::text(query.value(3)).trimmed();
         r.visit = Store::date(query.value(4));
         r.debut = Store::date(query.value(5));
@@ -387,7 +393,7 @@ std::vector<RegisterRow> readRegister(Store &store, const Visible &visible, cons
     std::vector<RegisterRow> rows;
     while (query.next()) {
         RegisterRow r;
-        r.person = {Store::text(query.value(1)), Store::text(query.value(2)), query.value(0).toLongLong()};
+        r.person = PersonKey(Store::text(query.value(1)), Store::text(query.value(2)), query.value(0).toLongLong());
         r.key = query.value(3).toLongLong();
         r.start = Store::dateTime(query.value(4));
         const QDateTime to = Store::dateTime(query.value(5));
