@@ -10,6 +10,8 @@
 #include "shell/views/mainwindow.h"
 #include "staff/jobdescription.h"
 #include "staff/personnel.h"
+#include "staff/views/annualplanningmodel.h"
+#include "staff/views/annualplanningview.h"
 #include "staff/views/jobdescriptionviews.h"
 #include "staff/views/personnelview.h"
 #include "staff/views/staffhub.h"
@@ -456,6 +458,19 @@ void TestViewJobDescription::previewsFromCommands()
     p->closeButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(previews().size(), 0);
+
+    // The annual planning from its context menu, as the tab shows it.
+    v = f.open(f.martin);
+    v->tabs()->setCurrentIndex(PersonnelView::HoraireAnnuel);
+    QApplication::processEvents();
+    auto *planning = v->findChild<AnnualPlanningView *>();
+    auto *model = qobject_cast<PlanningModel *>(planning->grid()->model());
+    QVERIFY(planning->prepareContextMenu(model->indexOf(QDate(2025, 10, 6))));
+    planning->commandAction(PlanningCommand::ImprimerPlanning)->trigger();
+    QCOMPARE(previews().size(), 1);
+    QCOMPARE(previews().first()->windowTitle(), QStringLiteral("Planning"));
+    QVERIFY(std::get<reports::PlanningReport>(previews().first()->report().body).title.startsWith(QStringLiteral("Anne Martin - Planning du 01/09/2025")));
+    closePreviews();
 
     // The authorisation request from the "Absence" tab.
     v = f.open(f.martin);

@@ -36,6 +36,8 @@ permanences, astreintes, suivi des heures réalisées et éditions.</p>
 <li><a href="#listes">Secteurs et grades</a></li>
 <li><a href="#annees">Travailler sur une autre année</a></li>
 <li><a href="#conseils">Conseils</a></li>
+<li><a href="#fiches">Fiches de poste</a></li>
+<li><a href="#editions">Éditions</a></li>
 </ol>
 
 <h2 id="demarrage">1. Démarrage et base de données</h2>
@@ -148,6 +150,37 @@ cours ; après votre choix, redémarrez le logiciel pour travailler sur l'année
 <li>Une base SQLite ne doit pas être placée sur un partage réseau : plusieurs postes partagent une base
 PostgreSQL.</li>
 </ul>
+
+<h2 id="fiches">Fiches de poste</h2>
+<p>L'onglet <b>Fiche de poste</b> de la fiche d'un agent présente sa fiche de poste de l'une de deux façons, choisie
+pour tout l'établissement par la case <b>Fiche de poste intégrée au logiciel</b> des paramètres :</p>
+<ul>
+<li><b>Douze rubriques</b> (case décochée) : chaque rubrique montre ses 30 premiers caractères ; <b>Modifier</b>
+ouvre l'éditeur, <b>Enregistrer</b> y garde le texte. <b>Récupérer la fiche d'une autre personne</b> et
+<b>Affecter un modèle de fiche de poste</b> remplacent les douze rubriques par celles d'un collègue ou d'un modèle
+(<b>Outils &gt; Modèles de fiche de poste</b>). <b>Créer le document...</b> écrit la fiche en texte OpenDocument
+(.odt) ou en document Word (.docx), puis l'ouvre avec le traitement de texte du poste.</li>
+<li><b>Un document</b> (case cochée) : <b>Importer la fiche de poste</b> copie un fichier .odt, .docx, .doc ou .pdf
+dans le dossier <code>FP</code> à côté de la base ; <b>Ouvrir</b>, <b>Remplacer</b> et <b>Supprimer</b> agissent
+sur cette copie.</li>
+</ul>
+<p class="note">Pour mettre la fiche en page à l'image de l'établissement, placez à côté de la base un modèle
+<code>fp.odt</code> ou <code>fp.docx</code> contenant les signets NOM, I, II, III, IIIa, IV à XI : un document
+créé par Calvenor les contient déjà et peut servir de point de départ.</p>
+
+<h2 id="editions">Éditions</h2>
+<p>Les éditions s'ouvrent dans la fenêtre <b>Apercu avant impression du dossier</b>, à la largeur de la page :
+imprimez-les, enregistrez-les en PDF (<b>Enregistrer en PDF...</b>) ou choisissez l'imprimante et le papier par
+<b>Paramétrer l'imprimante</b>. Elles montrent la base telle qu'elle était à leur ouverture.</p>
+<table border="1" cellspacing="0">
+<tr><th>Édition</th><th>Commande</th></tr>
+<tr><td>Dossier individuel</td><td>fiche de l'agent, <b>Imprimer le dossier</b></td></tr>
+<tr><td>Planning annuel</td><td>onglet Horaire annuel, menu du planning, <b>Imprimer le planning</b></td></tr>
+<tr><td>Demande d'autorisation d'absence</td><td>onglet Absence, <b>Imprimer une autorisation</b></td></tr>
+<tr><td>Prochaines visites médicales, registres des absences, des autorisations d'absence et des
+formations</td><td>menu <b>Suivi</b> ; lorsque les utilisateurs ouvrent une session, seuls les agents des
+catégories qu'ils peuvent consulter y figurent</td></tr>
+</table>
 </body></html>
 )HTML");
 }
