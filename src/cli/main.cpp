@@ -34,7 +34,13 @@ const char *usageText =
     "  theoretical CODE              theoretical hours of a person\n"
     "  hour-count CODE               every counter of a person's year\n"
     "  demo [--persons N] [--seed S] fill a new database with a demo school\n"
-    "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n";
+    "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n"
+    "  backup FOLDER [--overwrite]   consistent copy of the database into FOLDER\n"
+    "  restore BACKUP                replace the database by a backup (a safety copy is kept)\n"
+    "  check [--repair]              integrity check of the database\n"
+    "  compact                       compact the database file\n"
+    "  rollover --persons all|CODE,CODE... [--calendar] [--overwrite]\n"
+    "                                archive the school year and start the next one\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -179,6 +185,9 @@ int main(int argc, char **argv)
         if (handled)
             return code;
         code = runShellCommand(command, rest, db, out, err, handled);
+        if (handled)
+            return code;
+        code = runAdminCommand(command, rest, db, out, err, handled);
         if (handled)
             return code;
         err << "calvenor-cli: commande inconnue « " << command << " » (voir --help)" << Qt::endl;

@@ -1,6 +1,7 @@
 #include "shell/views/mainwindow.h"
 
 #include "admin/referencelists.h"
+#include "admin/views/adminactions.h"
 #include "admin/views/referencelistview.h"
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
@@ -471,6 +472,7 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("M_Gestion_secteur_geographique"), [this] { openSectors(false); });
     setCommand(QStringLiteral("M_Options"), [this] { openSettings(); });
     setCommand(QStringLiteral("M_gestion_utilisateurs"), [this] { openUsers(); });
+    admin::connectAdminCommands(*this, *m_store);
 }
 
 void MainWindow::applySharedValues(const SharedValues &values)
@@ -718,9 +720,11 @@ void MainWindow::openManual()
 void MainWindow::chooseYear()
 {
     if (m_store->engine() != Engine::SQLite) {
-        inform(this, tr("Calvenor"),
-               tr("Les années archivées sont des fichiers de base de données. Cette base se trouve sur un serveur "
-                  "PostgreSQL : choisissez la base de l'année voulue par « Configuration de l'accés aux données »."));
+        // On a server, each archived year is a database of its own.
+        if (!admin::chooseServerYear(*m_store, this))
+            return;
+        inform(this, tr("Calvenor"), tr("Pour pouvoir travailler sur l'année choisie, il faut impérativement redémarrer le logiciel."));
+        close();
         return;
     }
     YearChoiceDialog dialog(m_store->config().file, this);
