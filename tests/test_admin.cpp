@@ -370,7 +370,8 @@ private Q_SLOTS:
             QVERIFY(otherWorkstations(store).isEmpty());
         } else {
             otherSession.close();
-            QVERIFY(otherWorkstations(store).isEmpty());
+            // The server lists a session until its process has ended.
+            QTRY_VERIFY(otherWorkstations(store).isEmpty());
         }
     }
 

@@ -8,6 +8,7 @@
 #include "calendar/demo.h"
 #include "shell/sharedvalues.h"
 #include "shell/views/mainwindow.h"
+#include "store/errors.h"
 #include "store/workstation.h"
 #include "support/testdb.h"
 
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("CALVENOR_CONFIG_DIR", m_config.path().toUtf8());
+        // A failure reported during a test is a fault of the test's path.
+        ErrorReporter::setSink([](const ErrorReport &r) { QFAIL(qPrintable(r.title() + QStringLiteral(" ") + r.text())); });
     }
 
     void backupDialog()
@@ -255,23 +258,24 @@ private Q_SLOTS:
             Answerer answers({QMessageBox::No});
             child<QPushButton>(&dialog, "Command1")->click();
             QCOMPARE(answers.titles, QStringList{QStringLiteral("Demande de confirmation")});
-            QVERIFY(!dialog.result().has_value());
+            QVERIFY(!dialog.outcome().has_value());
             QVERIFY(child<QPushButton>(&dialog, "Command1")->isEnabled());
         }
-        Answerer answers;
-        child<QPushButton>(&dialog, "Command1")->click();
-        QVERIFY(dialog.result().has_value());
-        QCOMPARE(answers.titles, (QStringList{QStringLiteral("Demande de confirmation"), QStringLiteral("Changement d'année")}));
-        QVERIFY(answers.texts[1].contains(QStringLiteral("stockées dans le fichier calvenor.2025")));
-        QCOMPARE(dialog.progressBar()->value(), 100);
-        QCOMPARE(dialog.progressLabel()->text(), QStringLiteral("Progression totale : 100%"));
-        QCOMPARE(dialog.log()->item(0, 2)->text(), QStringLiteral("Réparation,compactage et sauvegarde de la base"));
-        QCOMPARE(dialog.log()->item(dialog.log()->rowCount() - 1, 2)->text(), QStringLiteral("La Bascule est terminée."));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(dialog.log()->item(0, 1)->text()).hasMatch());
-        QVERIFY(dialog.calendarPrepared());
-        QCOMPARE(reloads, 1);
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-
+        {
+            Answerer answers;
+            child<QPushButton>(&dialog, "Command1")->click();
+            QVERIFY(dialog.outcome().has_value());
+            QCOMPARE(answers.titles, (QStringList{QStringLiteral("Demande de confirmation"), QStringLiteral("Changement d'année")}));
+            QVERIFY(answers.texts[1].contains(QStringLiteral("stockées dans le fichier calvenor.2025")));
+            QCOMPARE(dialog.progressBar()->value(), 100);
+            QCOMPARE(dialog.progressLabel()->text(), QStringLiteral("Progression totale : 100%"));
+            QCOMPARE(dialog.log()->item(0, 2)->text(), QStringLiteral("Réparation,compactage et sauvegarde de la base"));
+            QCOMPARE(dialog.log()->item(dialog.log()->rowCount() - 1, 2)->text(), QStringLiteral("La Bascule est terminée."));
+            QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(dialog.log()->item(0, 1)->text()).hasMatch());
+            QVERIFY(dialog.calendarPrepared());
+            QCOMPARE(reloads, 1);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
         // Second step: the new school year's dates and the holidays moved on.
         RolloverCalendarDialog second(store);
         second.show();
@@ -290,7 +294,7 @@ private Q_SLOTS:
         second.picker(QStringLiteral("Debut_toussaint"))->setDate(QDate(2026, 10, 17));
         Answerer done;
         child<QPushButton>(&second, "Continuer")->click();
-        QVERIFY(done.texts.value(0).startsWith(QStringLiteral("Toutes les étapes de la bascule annuelle ont été complétées avec succès.")));
+        QVERIFY2(done.texts.value(0).startsWith(QStringLiteral("Toutes les étapes de la bascule annuelle ont été complétées avec succès.")), qPrintable(done.texts.join(" / ")));
         QCOMPARE(second.result(), int(QDialog::Accepted));
         QCOMPARE(count(store, "Jour_ferie"), holidays);
         QCOMPARE(calendar::SchoolCalendar::load(store)->current()->debutToussaint, QDate(2026, 10, 17));

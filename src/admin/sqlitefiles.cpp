@@ -150,6 +150,12 @@ void sqliteBackupTo(Store &store, const QString &target)
         File copy(target, SQLITE_OPEN_READWRITE);
         if (!copy.opened())
             throw StoreError(ErrorCode::FileError, QDir::toNativeSeparators(target) + QStringLiteral(" : ") + copy.error());
+        // The copy is a temporary file until it is complete and flushed
+        // (publishFile): no journal and no flush of its own are needed.
+        QStringList ignored;
+        copy.column("PRAGMA journal_mode = OFF", ignored);
+        copy.column("PRAGMA synchronous = OFF", ignored);
+        copy.column("PRAGMA locking_mode = EXCLUSIVE", ignored);
         copyPages(copy.db(), handleOf(store), QDir::toNativeSeparators(target));
     }
     sameAccessAsDatabase(store, target);

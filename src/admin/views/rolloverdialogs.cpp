@@ -382,7 +382,7 @@ void RolloverCalendarDialog::keepEmptyLastRow()
 bool RolloverCalendarDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_holidays && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && m_holidays->state() != QAbstractItemView::EditingState) {
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         QList<int> rows;
         for (const QModelIndex &index : m_holidays->selectionModel()->selectedRows())
             rows << index.row();
@@ -475,7 +475,7 @@ void startRollover(Store &store, const DatabaseDialogHooks &hooks, QWidget *pare
     bool secondStep = false;
     {
         RolloverDialog dialog(store, persons, hooks, parent);
-        if (dialog.exec() != QDialog::Accepted || !dialog.result())
+        if (dialog.exec() != QDialog::Accepted || !dialog.outcome())
             return;
         secondStep = dialog.calendarPrepared();
     }

@@ -53,7 +53,7 @@ public:
     // `Bascule_calendrier`: the calendar box as it was when the roll-over ran.
     bool calendarPrepared() const { return m_calendarPrepared; }
     // Set once the roll-over went through.
-    const std::optional<RolloverResult> &result() const { return m_result; }
+    const std::optional<RolloverResult> &outcome() const { return m_result; }
 
 public Q_SLOTS:
     void Lancer();
