@@ -4,6 +4,7 @@
 // floor of the same work done by hand (a copy of the file and bare DELETE
 // statements over the same rows).
 #include "admin/dbfiles.h"
+#include "admin/dbfiles_p.h"
 #include "admin/rollover.h"
 #include "calendar/demo.h"
 #include "store/schema.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -29,19 +29,6 @@ using namespace calvenor;
 namespace {
 
 QTextStream out(stdout);
-
-double medianMs(int runs, const std::function<void(int)> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void syncFile(const QString &path)
 {
@@ -81,33 +68,62 @@ int main(int argc, char **argv)
     }
     out << "Demo school of " << persons << " persons, " << QFileInfo(file).size() / 1000000.0 << " MB\n";
 
-    const int runs = 7;
-    // Backup against a plain copy of the same file.
+    // Backup against a plain copy of the same file, in alternation so that
+    // both see the same load of the machine.
+    const int runs = 15;
     QDir folder(dir.path());
     folder.mkdir(QStringLiteral("copies"));
     const QString copies = dir.filePath(QStringLiteral("copies"));
-    const double copyMs = medianMs(runs, [&](int i) {
-        const QString target = copies + QStringLiteral("/copie%1").arg(i);
-        QFile::copy(file, target);
-        QFile::remove(target);
-    });
-    const double copySyncMs = medianMs(runs, [&](int i) {
-        const QString target = copies + QStringLiteral("/copie-sync%1").arg(i);
-        QFile::copy(file, target);
-        syncFile(target);
-        QFile::remove(target);
-    });
     Store store;
     store.open(ConnectionConfig::fromLocator(file));
-    const double backupMs = medianMs(runs, [&](int i) {
+    std::vector<double> copyTimes, syncTimes, pageTimes, backupTimes;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        const QString plain = copies + QStringLiteral("/copie");
+        t.start();
+        QFile::copy(file, plain);
+        copyTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+        QFile::remove(plain);
+        // The same bytes read and written by the program (QFile::copy may
+        // let the file system share the blocks instead of writing them).
+        t.restart();
+        {
+            QFile in(file);
+            QFile outFile(plain);
+            in.open(QIODevice::ReadOnly);
+            outFile.open(QIODevice::WriteOnly);
+            while (!in.atEnd())
+                outFile.write(in.read(1 << 20));
+            outFile.flush();
+            ::fsync(outFile.handle());
+        }
+        syncTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+        QFile::remove(plain);
+        t.restart();
+        const QString pages = admin::detail::newTemporaryFile(copies, QStringLiteral("pages"));
+        admin::detail::sqliteBackupTo(store, pages);
+        pageTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+        QFile::remove(pages);
+        t.restart();
         const QString target = admin::backupDatabase(store, copies, true, QDateTime(QDate(2026, 1, 1), QTime(10, i)));
+        backupTimes.push_back(double(t.nsecsElapsed()) / 1e6);
         QFile::remove(target);
-    });
-    out << "plain copy of the file (floor)            " << fmt(copyMs) << "\n";
-    out << "plain copy + fsync                        " << fmt(copySyncMs) << "\n";
-    out << "backup (online backup, verified, placed)  " << fmt(backupMs) << "  (" << QString::number(backupMs / copyMs, 'f', 2)
-        << " x copy, " << QString::number(backupMs / copySyncMs, 'f', 2) << " x copy + fsync)\n";
-
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double copyMs = median(copyTimes);
+    const double copySyncMs = median(syncTimes);
+    const double backupMs = median(backupTimes);
+    const double pagesMs = median(pageTimes);
+    out << "plain copy of the file (floor)                          " << fmt(copyMs) << "\n";
+    out << "bytes read and written + fsync (floor of a durable copy) " << fmt(copySyncMs) << "\n";
+    out << "engine's online copy alone (no flush)                   " << fmt(pagesMs) << "  ("
+        << QString::number(pagesMs / copyMs, 'f', 2) << " x copy)\n";
+    out << "backup (online copy, flushed, placed, date recorded)    " << fmt(backupMs) << "  ("
+        << QString::number(backupMs / copyMs, 'f', 2) << " x copy, " << QString::number(backupMs / copySyncMs, 'f', 2)
+        << " x durable copy)\n";
     // The roll-over floor: a copy of the file and bare DELETE statements of
     // the same rows in one transaction (on a copy, so the real run starts from
     // the same data).

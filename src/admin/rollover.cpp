@@ -495,6 +495,7 @@ RolloverResult runRollover(Store &store, const RolloverOptions &options, const R
         } catch (const StoreError &) {
             // The roll-over is complete; the file is only larger than needed.
         }
+        tell(RolloverEvent::State::Done, tr("Compactage de la base, veuillez patienter..."));
     }
     exclusive.reset();
     tell(RolloverEvent::State::Done, tr("La Bascule est terminée."));

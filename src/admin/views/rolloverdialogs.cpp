@@ -137,6 +137,7 @@ RolloverDialog::RolloverDialog(Store &store, QList<qint64> persons, DatabaseDial
     m_log->setColumnWidth(1, 70);
     m_log->horizontalHeader()->setStretchLastSection(true);
     m_log->verticalHeader()->setVisible(false);
+    m_log->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_log->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_log->setSelectionMode(QAbstractItemView::NoSelection);
 
@@ -172,6 +173,9 @@ void RolloverDialog::addLine(const RolloverEvent &event)
     if (event.state == RolloverEvent::State::Done && last >= 0 && m_log->item(last, 2)->text() == event.text) {
         m_log->item(last, 0)->setIcon(icon);
     } else {
+        // The step before is over once the next one is written.
+        if (event.state == RolloverEvent::State::Done && last >= 0)
+            m_log->item(last, 0)->setIcon(icon);
         m_log->insertRow(last + 1);
         auto *state = readOnlyItem(QString());
         state->setIcon(icon);
