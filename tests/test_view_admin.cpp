@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -307,6 +308,7 @@ private Q_SLOTS:
         seed(db.store(), 2);
         Init_logiciel(db.store(), shared());
         MainWindow window(db.store());
+        window.applySharedValues(shared());
         for (const char *name : {"M_fichier_sauvegarde", "MnuGestDatabase_maintenance", "MnuGestDatabase_suppression_doublon_permanence",
                                  "MnuGestDatabase_reparation_planning_hebdo", "MnuGestDatabase_reparation_horaire_reel", "M_bascule"})
             QVERIFY2(window.command(QString::fromLatin1(name))->isEnabled(), name);
@@ -322,6 +324,21 @@ private Q_SLOTS:
                                                     QStringLiteral("La réparation de la table Detail_modele_semaine s'est déroulée avec succès.")}));
         window.command(QStringLiteral("MnuGestDatabase_reparation_horaire_reel"))->trigger();
         QCOMPARE(answers.texts.last(), QStringLiteral("Maintenance de la table Horaire réel terminée."));
+
+        // Before the data is replaced the open views close; afterwards the
+        // program-wide values and the title follow the database.
+        window.command(QStringLiteral("Mnu_modele_semaine"))->trigger();
+        QCOMPARE(window.mdiArea()->subWindowList().size(), 1);
+        const DatabaseDialogHooks hooks = mainWindowHooks(window, db.store());
+        QVERIFY(hooks.closeViews());
+        QVERIFY(window.mdiArea()->subWindowList().isEmpty());
+        QVERIFY(window.windowTitle().startsWith(QStringLiteral("Calvenor - Année 2025-2026")));
+        QList<qint64> codes;
+        for (const RolloverPerson &p : rolloverCandidates(db.store()))
+            codes << p.code;
+        runRollover(db.store(), {codes, true, false});
+        hooks.reload();
+        QVERIFY(window.windowTitle().startsWith(QStringLiteral("Calvenor - Année 2026-2027")));
     }
 
 private:

@@ -245,8 +245,8 @@ void ArchiveWriter::writeDatabase(bool overwrite)
         maintenance.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(Store::q(m_name), Store::q(config.database)));
         m_written = true;
     } catch (...) {
-        m_store.open(config);
         undo();
+        m_store.open(config);
         throw;
     }
     maintenance.close();
