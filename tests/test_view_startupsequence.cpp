@@ -47,7 +47,9 @@ public:
             shared().Droit_utilisateur = QStringLiteral("Administrateur");
         return loginAnswer;
     }
+    void backup(Store &, QWidget *) override { ++backups; }
     bool showSplash() const override { return false; }
+    int backups = 0;
 };
 
 const QStringList allSteps{"single-instance", "connection", "splash", "upgrade", "Init_logiciel", "main-window",
@@ -168,6 +170,23 @@ private Q_SLOTS:
         QCOMPARE(dialogs.asked, (QStringList{"Mise à jour nécessaire", "Sauvegarde des données"}));
         // A newer version's mark is kept: this older program does not lower it.
         QCOMPARE(store.scalar(QStringLiteral("SELECT \"Last_version\" FROM \"Systeme\"")).toString(), QStringLiteral("99.0.0"));
+    }
+
+    void backupReminderOpensTheBackup()
+    {
+        test::TestDatabase db(Engine::SQLite);
+        db.store().exec(QStringLiteral("UPDATE \"Systeme\" SET \"Date_derniere_sauvegarde\" = ?"), {QDateTime::currentDateTime().addDays(-8)});
+        db.store().close();
+        Store store;
+        WorkstationRegistry registry;
+        SingleInstance instance(uniqueKey());
+        ScriptedDialogs dialogs;
+        dialogs.answers = {true};
+        StartupSequence startup(dialogs, store, registry);
+        StartupResult r = startup.run(instance, ConnectionConfig::fromLocator(db.locator()));
+        QVERIFY(r.window);
+        QCOMPARE(dialogs.asked, QStringList{"Sauvegarde des données"});
+        QCOMPARE(dialogs.backups, 1);
     }
 
     void cancelledLoginEndsTheProgram()

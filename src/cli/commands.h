@@ -39,3 +39,6 @@ int runStaffCommand(const QString &command, const QStringList &args, const QStri
 // Printed reports (report).
 int runReportCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                      QTextStream &out, QTextStream &err, bool &handled);
+// Administration commands (backup, restore, check, compact, rollover).
+int runAdminCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                    QTextStream &out, QTextStream &err, bool &handled);

@@ -39,7 +39,13 @@ const char *usageText =
     "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n"
     "  job-description CODE --out FILE.odt|FILE.docx   a person's job description document\n"
     "  report N [--person CODE] [--from DATE --to DATE] [--week MONDAY] [--authorisation CODE] --pdf OUT.pdf\n"
-    "                                a printed report as PDF (1, 2, 5, 9, 19, 20, 21)\n";
+    "                                a printed report as PDF (1, 2, 5, 9, 19, 20, 21)\n"
+    "  backup FOLDER [--overwrite]   consistent copy of the database into FOLDER\n"
+    "  restore BACKUP                replace the database by a backup (a safety copy is kept)\n"
+    "  check [--repair]              integrity check of the database\n"
+    "  compact                       compact the database file\n"
+    "  rollover --persons all|CODE,CODE... [--calendar] [--overwrite]\n"
+    "                                archive the school year and start the next one\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -181,18 +187,20 @@ int main(int argc, char **argv)
         int code = runTimeCommand(command, rest, out, handled);
         if (handled)
             return code;
-        code = runCalendarCommand(command, rest, db, out, err, handled);
-        if (handled)
-            return code;
-        code = runShellCommand(command, rest, db, out, err, handled);
-        if (handled)
-            return code;
-        code = runStaffCommand(command, rest, db, out, err, handled);
-        if (handled)
-            return code;
-        code = runReportCommand(command, rest, db, out, err, handled);
-        if (handled)
-            return code;
+        // Each subsystem's commands, asked in turn until one handles the command.
+        using Runner = int (*)(const QString &, const QStringList &, const QString &, QTextStream &, QTextStream &, bool &);
+        static const Runner runners[] = {
+            runCalendarCommand,
+            runShellCommand,
+            runStaffCommand,
+            runReportCommand,
+            runAdminCommand,
+        };
+        for (Runner run : runners) {
+            code = run(command, rest, db, out, err, handled);
+            if (handled)
+                return code;
+        }
         err << "calvenor-cli: commande inconnue « " << command << " » (voir --help)" << Qt::endl;
         return cli::BadArguments;
     } catch (const UsageError &e) {

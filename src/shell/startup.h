@@ -44,8 +44,6 @@ inline constexpr const char *backupQuestion = QT_TRANSLATE_NOOP(
     "Startup",
     "La dernière sauvegarde du logiciel date de plus de 7 jours.\nIl est fortement recommandé d'effectuer une "
     "sauvegarde.\nSouhaitez vous la faire maintenant ?");
-inline constexpr const char *backupUnavailable = QT_TRANSLATE_NOOP(
-    "Startup", "La sauvegarde des données n'est pas encore disponible dans cette version du logiciel.");
 
 inline constexpr const char *quitTitle = QT_TRANSLATE_NOOP("Startup", "Sortie du logiciel");
 inline constexpr const char *quitQuestion = QT_TRANSLATE_NOOP(

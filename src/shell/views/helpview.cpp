@@ -141,7 +141,18 @@ des heures réalisées.</p>
 <h2 id="annees">7. Travailler sur une autre année</h2>
 <p>La bascule annuelle archive chaque année scolaire dans un fichier nommé <code>calvenor.AAAA</code> à côté de
 la base. <b>Fichier &gt; Travailler sur une année différente</b> liste ces archives puis la base de l'année en
-cours ; après votre choix, redémarrez le logiciel pour travailler sur l'année choisie.</p>
+cours ; après votre choix, redémarrez le logiciel pour travailler sur l'année choisie. Sur un serveur
+PostgreSQL, chaque année archivée est une base nommée comme la base de travail suivie de l'année.</p>
+<p><b>Outils &gt; Bascule annuelle</b> : choisissez les personnes, cochez « Préparer le nouveau calendrier
+scolaire » si besoin, puis lancez la bascule. L'année qui se termine est d'abord archivée et vérifiée ; les
+lignes annuelles des personnes choisies sont ensuite vidées et leurs contrats avancés d'un an, en une seule
+opération : en cas d'échec, rien n'est modifié. La seconde étape permet de corriger les dates de la nouvelle
+année et ses jours fériés. Aucun autre poste ne doit être connecté pendant la bascule.</p>
+<p><b>Fichier &gt; Sauvegarde</b> copie la base (nom <code>calvenor.hhmm.jjmmaaaa</code>) dans le dossier choisi,
+qui est retenu sur le poste. <b>Fichier &gt; Gestion avancée de la base de données &gt; Maintenance de la base
+de données</b> montre l'état de la base et propose la sauvegarde, le compactage, la réparation (vérification
+d'intégrité) et la restauration. Une restauration vérifie d'abord le fichier choisi, puis conserve une copie de
+la base actuelle (« calvenor avant restauration du… ») à côté de la base.</p>
 
 <h2 id="conseils">8. Conseils</h2>
 <ul>

@@ -1,6 +1,7 @@
 #include "shell/views/mainwindow.h"
 
 #include "admin/referencelists.h"
+#include "admin/views/adminactions.h"
 #include "admin/views/referencelistview.h"
 #include "reports/views/reportcommands.h"
 #include "shell/sharedvalues.h"
@@ -475,6 +476,7 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("M_gestion_utilisateurs"), [this] { openUsers(); });
     setCommand(QStringLiteral("Mnu_modele_fiche_poste"), [this] { staff::openJobTemplates(m_mdi, *m_store); });
     reports::connectReportCommands(*this, *m_store);
+    admin::connectAdminCommands(*this, *m_store);
 }
 
 void MainWindow::applySharedValues(const SharedValues &values)
@@ -722,9 +724,11 @@ void MainWindow::openManual()
 void MainWindow::chooseYear()
 {
     if (m_store->engine() != Engine::SQLite) {
-        inform(this, tr("Calvenor"),
-               tr("Les années archivées sont des fichiers de base de données. Cette base se trouve sur un serveur "
-                  "PostgreSQL : choisissez la base de l'année voulue par « Configuration de l'accés aux données »."));
+        // On a server, each archived year is a database of its own.
+        if (!admin::chooseServerYear(*m_store, this))
+            return;
+        inform(this, tr("Calvenor"), tr("Pour pouvoir travailler sur l'année choisie, il faut impérativement redémarrer le logiciel."));
+        close();
         return;
     }
     YearChoiceDialog dialog(m_store->config().file, this);

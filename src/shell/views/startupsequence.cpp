@@ -1,5 +1,7 @@
 #include "shell/views/startupsequence.h"
 
+#include "admin/views/databasedialogs.h"
+#include "admin/workstations.h"
 #include "shell/rights.h"
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
@@ -39,6 +41,20 @@ bool StartupDialogs::chooseDatabase(Store &store, const ConnectionConfig &curren
 {
     DatabaseDialog dialog(store, current);
     return dialog.exec() == QDialog::Accepted && store.isOpen();
+}
+
+void StartupDialogs::backup(Store &store, QWidget *parent)
+{
+    admin::DatabaseDialogHooks hooks;
+    hooks.reload = [&store] {
+        try {
+            Init_logiciel(store, shared());
+        } catch (const StoreError &e) {
+            ErrorReporter::report(e, QStringLiteral("Init_logiciel"), kModule);
+        }
+    };
+    admin::BackupDialog dialog(store, hooks, parent);
+    dialog.exec();
 }
 
 bool StartupDialogs::login(Store &store, QWidget *parent)
@@ -111,11 +127,8 @@ void StartupSequence::backupReminder(QWidget *window)
         if (!backup.automatic || !backupReminderDue(backup.lastBackup, QDateTime::currentDateTime()))
             return;
         if (m_dialogs.ask(QMessageBox::Warning, startupText(startup_texts::backupTitle),
-                          startupText(startup_texts::backupQuestion), window)) {
-            // The backup dialog comes with the administration views.
-            m_dialogs.inform(QMessageBox::Information, startupText(startup_texts::backupTitle),
-                             startupText(startup_texts::backupUnavailable), window);
-        }
+                          startupText(startup_texts::backupQuestion), window))
+            m_dialogs.backup(m_store, window);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Test_sauvegarde"), kModule);
     }
@@ -179,8 +192,11 @@ StartupResult StartupSequence::run(SingleInstance &instance, const std::optional
 
         // This workstation is listed among those connected to the file (a
         // PostgreSQL server lists its sessions itself).
-        if (m_store.engine() == Engine::SQLite)
+        if (m_store.engine() == Engine::SQLite) {
             m_registry.join(m_store.config().file, QString(), shared().Code_poste);
+            // The program's own registration never counts as another workstation.
+            admin::setOwnRegistration(m_registry.lockFilePath());
+        }
 
         // 7. The main window replaces the splash.
         m_steps << QStringLiteral("main-window");

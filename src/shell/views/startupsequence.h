@@ -32,6 +32,8 @@ public:
     virtual bool chooseDatabase(Store &store, const ConnectionConfig &current);
     // The login dialog; true when a user was accepted (it sets the right).
     virtual bool login(Store &store, QWidget *parent);
+    // The backup dialog, offered by the backup reminder.
+    virtual void backup(Store &store, QWidget *parent);
     // Whether to show the splash (tests run without one).
     virtual bool showSplash() const { return true; }
 };

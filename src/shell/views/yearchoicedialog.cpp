@@ -29,19 +29,32 @@ QStringList YearChoiceDialog::choices(const QString &currentFile)
 YearChoiceDialog::YearChoiceDialog(const QString &currentFile, QWidget *parent)
     : QDialog(parent)
 {
+    QList<Choice> list;
+    for (const QString &file : choices(currentFile)) {
+        const int year = yearOfArchive(file);
+        list.append({year >= 0 ? tr("Année %1-%2 : %3").arg(year).arg(year + 1).arg(file) : tr("Année en cours : %1").arg(file),
+                     file});
+    }
+    build(list, QFileInfo(currentFile).absoluteFilePath());
+}
+
+YearChoiceDialog::YearChoiceDialog(const QList<Choice> &choices, const QString &current, QWidget *parent)
+    : QDialog(parent)
+{
+    build(choices, current);
+}
+
+void YearChoiceDialog::build(const QList<Choice> &choices, const QString &current)
+{
     setObjectName(QStringLiteral("Choix_annee"));
     setWindowTitle(tr("Choissisez l'année sur laquelle vous voulez travailler"));
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("Liste_annee"));
-    const QString current = QFileInfo(currentFile).absoluteFilePath();
-    for (const QString &file : choices(currentFile)) {
-        const int year = yearOfArchive(file);
-        const QString label = year >= 0 ? tr("Année %1-%2 : %3").arg(year).arg(year + 1).arg(file)
-                                        : tr("Année en cours : %1").arg(file);
-        auto *item = new QListWidgetItem(label, m_list);
-        item->setData(Qt::UserRole, file);
-        if (file == current)
+    for (const Choice &choice : choices) {
+        auto *item = new QListWidgetItem(choice.label, m_list);
+        item->setData(Qt::UserRole, choice.value);
+        if (choice.value == current)
             m_list->setCurrentItem(item);
     }
     if (!m_list->currentItem() && m_list->count() > 0)

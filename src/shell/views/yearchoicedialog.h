@@ -14,6 +14,15 @@ class YearChoiceDialog : public QDialog {
 public:
     explicit YearChoiceDialog(const QString &currentFile, QWidget *parent = nullptr);
 
+    // One line of the list: its text and the file or database it chooses.
+    struct Choice {
+        QString label;
+        QString value;
+    };
+    // The same dialog over a list of its own (the databases of the years on a
+    // server); `current` is the value chosen at first.
+    YearChoiceDialog(const QList<Choice> &choices, const QString &current, QWidget *parent = nullptr);
+
     // The files offered, in order: the archives by year, then the working file.
     static QStringList choices(const QString &currentFile);
 
@@ -22,6 +31,8 @@ public:
     QString chosenFile() const;
 
 private:
+    void build(const QList<Choice> &choices, const QString &current);
+
     QListWidget *m_list = nullptr;
 };
 
