@@ -581,7 +581,12 @@ public:
                 create(t);
             } else if (!sameTable(*before, t)
                        || relationNames(m_live.childRelations(t.name)) != relationNames(m_target.childRelations(t.name))) {
-                rebuild(*before, t);
+                // Types the engine stores alike (SQLite's TEXT for a text and a
+                // memo) need no rebuild: the table's statements are the same.
+                if (schema::createTableStatement(m_engine, *before, m_live.childRelations(t.name))
+                        != schema::createTableStatement(m_engine, t, m_target.childRelations(t.name))
+                    || secondaryIndexes(m_engine, *before) != secondaryIndexes(m_engine, t))
+                    rebuild(*before, t);
             }
         }
         for (const Table &t : m_live.tables) {
