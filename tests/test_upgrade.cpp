@@ -726,6 +726,38 @@ private Q_SLOTS:
         }
     }
 
+    // A damaged file is neither copied nor upgraded: the check before the
+    // backup stops the chain with the message of the failed backup.
+    void damagedFileIsNotUpgraded()
+    {
+        OldDatabase old(Engine::SQLite, 2.5);
+        Store &s = old.store();
+        const int page = s.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"),
+                                  {QStringLiteral("ix_Historique_Code personnel")}).toInt();
+        const int pageSize = s.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        const QString file = s.config().file;
+        s.close();
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(qint64(page - 1) * pageSize));
+            f.write(QByteArray(64, '\xff'));
+        }
+        s.open(ConnectionConfig::fromLocator(file));
+        try {
+            old.upgrade();
+            QFAIL("a damaged file should not be upgraded");
+        } catch (const upgrade::Failure &f) {
+            QCOMPARE(f.kind(), upgrade::Failure::Kind::BackupFailed);
+            QCOMPARE(f.title(), QStringLiteral("Mise à jour Calvenor 2.5.1"));
+            QVERIFY(f.text().startsWith(QStringLiteral("Impossible de mettre à jour la base de données")));
+            QVERIFY(f.text().contains(QStringLiteral("vérification de l'intégrité")));
+            QVERIFY(f.text().contains(QStringLiteral("reste en version 2.5")));
+        }
+        QCOMPARE(upgrade::versionText(schema::databaseVersion(s)), QStringLiteral("2.5"));
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files), QStringList{QStringLiteral("calvenor.db")});
+    }
+
     // A copy left by an earlier attempt is never replaced.
     void existingCopyIsKept()
     {

@@ -564,14 +564,21 @@ bool sameTable(const Table &a, const Table &b)
     return true;
 }
 
+// Starting values of columns added by the step, written by the copy of the
+// rows when their table is rebuilt anyway: table -> column -> value.
+using PendingValues = QHash<QString, QHash<QString, QVariant>>;
+
 class Synchroniser {
 public:
-    Synchroniser(Store &store, const Model &live, const Model &target)
-        : m_store(store), m_engine(store.engine()), m_live(live), m_target(target)
+    Synchroniser(Store &store, const Model &live, const Model &target, const PendingValues &pending = {})
+        : m_store(store), m_engine(store.engine()), m_live(live), m_target(target), m_pending(pending)
     {
         for (const Table &t : live.tables)
             m_present << t.name;
     }
+
+    // The tables created or rebuilt.
+    const QSet<QString> &changed() const { return m_changed; }
 
     void run()
     {
@@ -604,23 +611,30 @@ private:
         for (const QString &s : secondaryIndexes(m_engine, t))
             m_store.exec(s);
         m_present << t.name;
+        m_changed << t.name;
     }
 
-    QString copyList(const Table &before, const Table &after, QStringList &targets)
+    QString copyList(const Table &before, const Table &after, QStringList &targets, QVariantList &values)
     {
         QStringList exprs;
+        const QHash<QString, QVariant> pending = m_pending.value(after.name);
         for (const Column &c : after.columns) {
             targets << q(c.name);
             const Column *old = nullptr;
             for (const Column &o : before.columns)
                 if (o.name == c.name)
                     old = &o;
-            if (old)
+            if (old) {
                 exprs << convert(m_engine, *old, c, c.name);
-            else if (c.type == Type::Bit)
+            } else if (pending.contains(c.name)) {
+                values << pending.value(c.name);
+                exprs << (m_engine == Engine::SQLite ? QStringLiteral("?")
+                                                     : QStringLiteral("CAST(? AS %1)").arg(schema::columnType(m_engine, c.type)));
+            } else if (c.type == Type::Bit) {
                 exprs << literalFalse(m_engine); // a yes/no column added to existing rows reads "no"
-            else
+            } else {
                 exprs << QStringLiteral("NULL");
+            }
         }
         return exprs.join(QStringLiteral(", "));
     }
@@ -639,8 +653,10 @@ private:
         renamed.name = tmp;
         m_store.exec(schema::createTableStatement(m_engine, renamed, m_target.childRelations(after.name)));
         QStringList targets;
-        const QString exprs = copyList(before, after, targets);
-        m_store.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(q(tmp), targets.join(QStringLiteral(", ")), exprs, q(before.name)));
+        QVariantList values;
+        const QString exprs = copyList(before, after, targets, values);
+        m_store.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(q(tmp), targets.join(QStringLiteral(", ")), exprs, q(before.name)),
+                     values);
         m_store.exec(QStringLiteral("DROP TABLE %1").arg(q(before.name)));
         m_store.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(tmp), q(after.name)));
         if (counter) {
@@ -688,8 +704,10 @@ private:
 
         m_store.exec(schema::createTableStatement(m_engine, after, m_target.childRelations(after.name)));
         QStringList targets;
-        const QString exprs = copyList(before, after, targets);
-        m_store.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(q(after.name), targets.join(QStringLiteral(", ")), exprs, q(old)));
+        QVariantList values;
+        const QString exprs = copyList(before, after, targets, values);
+        m_store.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(q(after.name), targets.join(QStringLiteral(", ")), exprs, q(old)),
+                     values);
         const QString counter = after.counterColumn();
         if (!counter.isEmpty()) {
             m_store.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), GREATEST(COALESCE((SELECT max(%1) FROM %2), 0) + 1, ?), false)")
@@ -714,13 +732,16 @@ private:
             rebuildSqlite(before, after);
         else
             rebuildPostgres(before, after);
+        m_changed << after.name;
     }
 
     Store &m_store;
     Engine m_engine;
     const Model &m_live;
     const Model &m_target;
+    const PendingValues &m_pending;
     QSet<QString> m_present;
+    QSet<QString> m_changed;
 };
 
 // ---------------------------------------------------------------------------
@@ -734,6 +755,18 @@ const Column &requireColumn(const Model &m, const QString &table, const QString 
             if (c.name == name)
                 return c;
     inconsistent(QStringLiteral("colonne %1.%2 absente").arg(table, name));
+}
+
+// The value a Set op writes, as its column holds it.
+QVariant setValue(const Op &op, const StepContext &ctx)
+{
+    const Column &c = requireColumn(ctx.model, op.table, spelled(op.table, op.column));
+    QVariant value = op.value;
+    if (op.valueKind == Op::Value::Now)
+        value = ctx.now;
+    else if (op.valueKind == Op::Value::ProgramVersion)
+        value = ctx.programVersion;
+    return asStored(c.type, value);
 }
 
 void runDataOp(const Op &op, StepContext &ctx)
@@ -756,13 +789,7 @@ void runDataOp(const Op &op, StepContext &ctx)
     }
     case K::Set: {
         const QString name = spelled(op.table, op.column);
-        const Column &c = requireColumn(ctx.model, op.table, name);
-        QVariant value = op.value;
-        if (op.valueKind == Op::Value::Now)
-            value = ctx.now;
-        else if (op.valueKind == Op::Value::ProgramVersion)
-            value = ctx.programVersion;
-        ctx.store.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(op.table), q(name)), {asStored(c.type, value)});
+        ctx.store.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(op.table), q(name)), {setValue(op, ctx)});
         return;
     }
     case K::Migrate:
@@ -835,8 +862,21 @@ double lockedVersion(Store &store)
     return v.toDouble();
 }
 
-void foreignKeysCheck(Store &store)
+// The relations of every table (`tables` absent), or of the tables given as children.
+void foreignKeysCheck(Store &store, const std::optional<QSet<QString>> &tables = std::nullopt)
 {
+    if (tables) {
+        for (const QString &t : *tables) {
+            QSqlQuery rows = store.select(QStringLiteral("SELECT \"table\", rowid, parent FROM pragma_foreign_key_check(?)"), {t});
+            if (rows.next()) {
+                const QString detail = QStringLiteral("ligne %1 de « %2 » sans sa ligne dans « %3 »")
+                                           .arg(rows.value(1).toString(), rows.value(0).toString(), rows.value(2).toString());
+                rows.finish();
+                throw StoreError(ErrorCode::ConstraintViolation, detail);
+            }
+        }
+        return;
+    }
     QSqlQuery rows = store.select(QStringLiteral("PRAGMA foreign_key_check"));
     if (rows.next()) {
         const QString detail = QStringLiteral("ligne %1 de « %2 » sans sa ligne dans « %3 »")
@@ -883,19 +923,43 @@ bool runStep(Store &store, const Step &s, Model &live, const Options &options, d
             const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTime();
             StepContext ctx{store, target, now, options.programVersion};
             const int index = int(&s - ladder().data());
+            PendingValues pending;
+            QSet<QString> touched; // tables whose relations are checked at the end
+            bool everyRelation = false;
+            auto sync = [&] {
+                Synchroniser synchroniser(store, synced, target, pending);
+                synchroniser.run();
+                touched.unite(synchroniser.changed());
+                synced = target;
+                pending.clear();
+            };
             for (size_t i = 0; i < s.ops.size(); ++i) {
                 const Op &op = s.ops[i];
                 if (op.changesSchema()) {
                     applySchemaOp(target, op, Position{index, int(i)});
                     continue;
                 }
-                Synchroniser(store, synced, target).run();
-                synced = target;
+                if (op.kind == K::Set) {
+                    // A column the step adds gets its starting value from the
+                    // copy of the rows that adds it; a new table has no rows.
+                    const QString name = spelled(op.table, op.column);
+                    const Table *was = synced.table(op.table);
+                    if (!was || !was->column(name)) {
+                        if (was)
+                            pending[op.table].insert(name, setValue(op, ctx));
+                        continue;
+                    }
+                }
+                sync();
                 runDataOp(op, ctx);
+                if (op.kind == K::Migrate)
+                    everyRelation = true;
+                else
+                    touched << op.table;
             }
-            Synchroniser(store, synced, target).run();
+            sync();
             if (sqlite)
-                foreignKeysCheck(store);
+                foreignKeysCheck(store, everyRelation ? std::nullopt : std::optional<QSet<QString>>(touched));
             QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(QStringLiteral("Systeme")), q(QStringLiteral("Version de la base")));
             QVariantList values{s.version};
             const Table *systeme = target.table(QStringLiteral("Systeme"));
@@ -972,9 +1036,11 @@ QString sqliteBackup(Store &store, const QString &suffix)
 {
     const double version = schema::databaseVersion(store);
     // The file is checked before it is copied: a damaged file is not upgraded.
-    const QString health = store.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
-    if (health != QLatin1String("ok"))
-        throw StoreError(ErrorCode::NotCalvenorDatabase, tr("la base de données est endommagée (%1)").arg(health));
+    QString health = store.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (health != QLatin1String("ok")) {
+        health.remove(QStringLiteral("*** in database main ***"));
+        throw StoreError(ErrorCode::NotCalvenorDatabase, tr("vérification de l'intégrité : %1").arg(health.simplified()));
+    }
     const QString path = freeName(backupFileName(store.config().file, suffix));
     try {
         store.exec(QStringLiteral("VACUUM INTO ?"), {path});
