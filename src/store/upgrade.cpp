@@ -1232,8 +1232,7 @@ Failure::Failure(Kind kind, QString title, QString text, double kept, QString ba
 
 QString Failure::oneLine() const
 {
-    QString line = m_text.simplified();
-    return line;
+    return m_text.simplified();
 }
 
 const char *Failure::what() const noexcept
