@@ -1,4 +1,5 @@
 #include "admin/dbfiles.h"
+#include "store/upgrade.h"
 
 #include "admin/dbfiles_p.h"
 #include "admin/workstations.h"
@@ -257,11 +258,18 @@ double validateBackup(Store &store, const QString &file)
 
 void upgradeRestoredDatabase(Store &store, double fromVersion)
 {
-    // The schema upgrade chain brings an older database to the current
-    // schema; until it is part of the program, a restored backup of an older
-    // schema is used as it is.
-    Q_UNUSED(store);
+    // A backup of an older schema is brought to the current one at once, with
+    // the upgrade chain's own verified copy taken first. When a step fails, the
+    // restored data stays in place at its own version (the chain rolls the step
+    // back) and the user is told; the next start-up tries the chain again.
     Q_UNUSED(fromVersion);
+    try {
+        upgrade::run(store);
+    } catch (const upgrade::Failure &failure) {
+        throw OperationRefused(RefusalKind::Refused, failure.title(),
+                               QCoreApplication::translate("admin", "La sauvegarde a été restaurée, mais sa mise à jour vers la version actuelle a échoué.\n%1")
+                                   .arg(failure.text()));
+    }
 }
 
 namespace {

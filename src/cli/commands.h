@@ -42,3 +42,7 @@ int runReportCommand(const QString &command, const QStringList &args, const QStr
 // Administration commands (backup, restore, check, compact, rollover).
 int runAdminCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                     QTextStream &out, QTextStream &err, bool &handled);
+
+// Data store commands (version, upgrade).
+int runStoreCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                    QTextStream &out, QTextStream &err, bool &handled);

@@ -45,7 +45,9 @@ const char *usageText =
     "  check [--repair]              integrity check of the database\n"
     "  compact                       compact the database file\n"
     "  rollover --persons all|CODE,CODE... [--calendar] [--overwrite]\n"
-    "                                archive the school year and start the next one\n";
+    "                                archive the school year and start the next one\n"
+    "  version                       schema version of the database\n"
+    "  upgrade [--backup-folder DIR] bring an older database to the current schema (backup first)\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -195,6 +197,7 @@ int main(int argc, char **argv)
             runStaffCommand,
             runReportCommand,
             runAdminCommand,
+            runStoreCommand,
         };
         for (Runner run : runners) {
             code = run(command, rest, db, out, err, handled);

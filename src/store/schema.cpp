@@ -588,47 +588,54 @@ QString columnType(Engine engine, Type type)
     return QStringLiteral("TEXT");
 }
 
-QStringList ddl(Engine engine)
+QString foreignKeyClause(const Relation &r)
+{
+    QString fk = QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4) ON DELETE %5")
+                     .arg(Store::q(r.name), quotedList(r.childColumns), Store::q(r.parent), quotedList(r.parentColumns),
+                          r.onDelete == OnDelete::Cascade ? QStringLiteral("CASCADE") : QStringLiteral("RESTRICT"));
+    if (r.cascadeUpdate)
+        fk += QStringLiteral(" ON UPDATE CASCADE");
+    return fk;
+}
+
+QString createTableStatement(Engine engine, const Table &t, const std::vector<const Relation *> &childRelations)
+{
+    QStringList parts;
+    for (const Column &c : t.columns) {
+        QString def = Store::q(c.name) + QLatin1Char(' ') + columnType(engine, c.type);
+        if (c.notNull)
+            def += QStringLiteral(" NOT NULL");
+        if (c.defaultValue.isValid())
+            def += QStringLiteral(" DEFAULT ") + literal(engine, c.type, c.defaultValue);
+        parts << def;
+    }
+    for (const Index &i : t.indexes) {
+        if (i.primary)
+            parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(Store::q(constraintName(engine, t, i)), quotedList(i.columns));
+    }
+    // Relations are declared with the child table (SQLite cannot add them later).
+    for (const Relation *r : childRelations)
+        parts << foreignKeyClause(*r);
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(Store::q(t.name), parts.join(QStringLiteral(",\n  ")));
+}
+
+QStringList indexStatements(Engine engine, const Table &t)
 {
     QStringList statements;
-    QHash<QString, std::vector<const Relation *>> byChild;
-    for (const Relation &r : relations())
-        byChild[r.child].push_back(&r);
-
-    for (const Table &t : tables()) {
-        QStringList parts;
-        for (const Column &c : t.columns) {
-            QString def = Store::q(c.name) + QLatin1Char(' ') + columnType(engine, c.type);
-            if (c.notNull)
-                def += QStringLiteral(" NOT NULL");
-            if (c.defaultValue.isValid())
-                def += QStringLiteral(" DEFAULT ") + literal(engine, c.type, c.defaultValue);
-            parts << def;
-        }
-        for (const Index &i : t.indexes) {
-            if (i.primary)
-                parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(Store::q(constraintName(engine, t, i)), quotedList(i.columns));
-        }
-        // Relations are declared with the child table (SQLite cannot add them later).
-        for (const Relation *r : byChild.value(t.name)) {
-            QString fk = QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4) ON DELETE %5")
-                             .arg(Store::q(r->name), quotedList(r->childColumns), Store::q(r->parent), quotedList(r->parentColumns),
-                                  r->onDelete == OnDelete::Cascade ? QStringLiteral("CASCADE") : QStringLiteral("RESTRICT"));
-            if (r->cascadeUpdate)
-                fk += QStringLiteral(" ON UPDATE CASCADE");
-            parts << fk;
-        }
-        statements << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(Store::q(t.name), parts.join(QStringLiteral(",\n  ")));
-        for (const Index &i : t.indexes) {
-            if (i.primary)
-                continue;
-            statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                              .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), Store::q(constraintName(engine, t, i)),
-                                   Store::q(t.name), quotedList(i.columns));
-        }
+    for (const Index &i : t.indexes) {
+        if (i.primary)
+            continue;
+        statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), Store::q(constraintName(engine, t, i)),
+                               Store::q(t.name), quotedList(i.columns));
     }
+    return statements;
+}
+
+const std::vector<std::pair<QString, QString>> &lookupIndexes()
+{
     // Indexes on the columns every person-year read filters on.
-    const QList<QPair<QString, QString>> lookups = {
+    static const std::vector<std::pair<QString, QString>> lookups = {
         {QStringLiteral("Planning_hebdo"), QStringLiteral("Code personnel")},
         {QStringLiteral("Detail_modele_semaine"), QStringLiteral("Code semaine")},
         {QStringLiteral("Horaire annuel"), QStringLiteral("Code semaine")},
@@ -645,10 +652,28 @@ QStringList ddl(Engine engine)
         {QStringLiteral("Historique"), QStringLiteral("Code personnel")},
         {QStringLiteral("Jours_travailles"), QStringLiteral("Type permanence")},
     };
-    for (const auto &[tableName, column] : lookups) {
-        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                          .arg(Store::q(QStringLiteral("ix_") + tableName + QLatin1Char('_') + column), Store::q(tableName), Store::q(column));
+    return lookups;
+}
+
+QString lookupIndexStatement(const QString &tableName, const QString &column)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(Store::q(QStringLiteral("ix_") + tableName + QLatin1Char('_') + column), Store::q(tableName), Store::q(column));
+}
+
+QStringList ddl(Engine engine)
+{
+    QStringList statements;
+    QHash<QString, std::vector<const Relation *>> byChild;
+    for (const Relation &r : relations())
+        byChild[r.child].push_back(&r);
+
+    for (const Table &t : tables()) {
+        statements << createTableStatement(engine, t, byChild.value(t.name));
+        statements << indexStatements(engine, t);
     }
+    for (const auto &[tableName, column] : lookupIndexes())
+        statements << lookupIndexStatement(tableName, column);
     return statements;
 }
 

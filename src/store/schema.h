@@ -64,6 +64,18 @@ const std::vector<Relation> &relations();
 QStringList ddl(Engine engine);
 QString columnType(Engine engine, Type type);
 
+// The pieces ddl() is made of, for the upgrade ladder, which builds the same
+// tables at earlier stages of their life:
+// "CONSTRAINT ... FOREIGN KEY ... REFERENCES ... ON DELETE ..." of a relation;
+QString foreignKeyClause(const Relation &relation);
+// the CREATE TABLE of a table with the relations in which it is the child;
+QString createTableStatement(Engine engine, const Table &table, const std::vector<const Relation *> &childRelations);
+// the CREATE [UNIQUE] INDEX statements of its indexes that are not its primary key;
+QStringList indexStatements(Engine engine, const Table &table);
+// the lookup indexes (table, column) every new database has, and the statement of one.
+const std::vector<std::pair<QString, QString>> &lookupIndexes();
+QString lookupIndexStatement(const QString &table, const QString &column);
+
 // Creates every table on an empty database and writes the reference rows a new
 // database needs, as one piece of work. `today` fixes the current school year.
 void createDatabase(Store &store, const QDate &today = QDate::currentDate(),

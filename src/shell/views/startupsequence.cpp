@@ -11,9 +11,11 @@
 #include "shell/views/mainwindow.h"
 #include "shell/views/splashwindow.h"
 #include "store/errors.h"
+#include "store/upgrade.h"
 #include "store/workstation.h"
 #include "weeks/rights.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -89,12 +91,29 @@ bool StartupSequence::connect(const ConnectionConfig &config, bool createWhenMis
 }
 
 // The schema upgrade driver: brings a database written by an older version of
-// the program to the current schema, writing its progress on the splash. The
-// chain of upgrade steps is not part of this version: every database it opens
-// was created at the current schema.
-void StartupSequence::upgradeSchema(SplashWindow *splash)
+// the program to the current schema, step by step, each step's label on the
+// splash's status line. A database newer than the program, or a step that
+// fails, ends the program with a message that says which step, at which
+// version the database stays, and where the copy made before the upgrade is.
+bool StartupSequence::upgradeSchema(SplashWindow *splash)
 {
-    Q_UNUSED(splash);
+    m_upgradeStatuses.clear();
+    upgrade::Options options;
+    options.status = [this, splash](const QString &text) {
+        m_upgradeStatuses << text;
+        if (splash)
+            splash->setStatus(text);
+    };
+    try {
+        upgrade::run(m_store, options);
+        return true;
+    } catch (const upgrade::Failure &f) {
+        const QMessageBox::Icon icon = f.kind() == upgrade::Failure::Kind::NewerDatabase ? QMessageBox::Warning : QMessageBox::Critical;
+        m_dialogs.inform(icon, f.title(), f.text() + QStringLiteral("\n\n") + QCoreApplication::translate(startup_texts::context, "Le logiciel va s'arrêter."), splash);
+    } catch (const StoreError &e) {
+        ErrorReporter::report(e, QStringLiteral("Maj_base_données"), QStringLiteral("Declarations"));
+    }
+    return false;
 }
 
 // Test_version with its question: another workstation runs a newer program.
@@ -179,7 +198,10 @@ StartupResult StartupSequence::run(SingleInstance &instance, const std::optional
 
         // 4. The schema brought to the current version.
         m_steps << QStringLiteral("upgrade");
-        upgradeSchema(splash.get());
+        if (!upgradeSchema(splash.get())) {
+            result.exitCode = 1;
+            return result;
+        }
 
         // 5. The program-wide values. A failure is reported and the main
         // window still opens with the values loaded before it.

@@ -57,10 +57,12 @@ public:
     // "single-instance", "connection", "splash", "upgrade", "Init_logiciel",
     // "main-window", "Test_version", "login", "restrictions", "Test_sauvegarde", "ready".
     const QStringList &steps() const { return m_steps; }
+    // The splash's status lines written by the schema upgrade, in order.
+    const QStringList &upgradeStatuses() const { return m_upgradeStatuses; }
 
 private:
     bool connect(const ConnectionConfig &config, bool createWhenMissing);
-    void upgradeSchema(SplashWindow *splash);
+    bool upgradeSchema(SplashWindow *splash);
     void checkVersion(QWidget *window);
     void backupReminder(QWidget *window);
 
@@ -68,6 +70,7 @@ private:
     Store &m_store;
     WorkstationRegistry &m_registry;
     QStringList m_steps;
+    QStringList m_upgradeStatuses;
 };
 
 } // namespace calvenor
