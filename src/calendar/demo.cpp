@@ -6,6 +6,7 @@
 #include "calendar/theoretical.h"
 #include "calendar/timevalues.h"
 #include "store/store.h"
+#include "tracking/actualhours.h"
 
 #include <QHash>
 #include <QSet>
@@ -386,12 +387,21 @@ public:
         writePermanenceModels();
         writeStaff();
         m_summary.publicHolidays = Creation_jour_ferie(m_store, 0, false);
+        writeActualHours(today);
         work.commit();
         return m_summary;
     }
 
 private:
     QString q(const QString &name) const { return Store::q(name); }
+
+    // The hours actually worked, generated for every week of the school year
+    // before the week of `today`, so that the year view shows them.
+    void writeActualHours(const QDate &today)
+    {
+        for (QDate monday = mondayOf(m_current.debutAnnee); monday < mondayOf(today); monday = monday.addDays(7))
+            m_summary.actualWeeks += tracking::generateWeekRecords(m_store, monday).persons;
+    }
 
     void writeSchool()
     {
