@@ -125,8 +125,8 @@ struct Setup {
     {
         const qint64 code = s.insert(QStringLiteral("Personnel"),
                                      {QStringLiteral("Nom"), QStringLiteral("Prénom"), QStringLiteral("Debut"), QStringLiteral("Fin"),
-                                      QStringLiteral("travail_nuit")},
-                                     {name, QStringLiteral("Anne"), QDate(2025, 9, 1), QDate(2026, 8, 31), nightWork},
+                                      QStringLiteral("travail_nuit"), QStringLiteral("Horaire fixe")},
+                                     {name, QStringLiteral("Anne"), QDate(2025, 9, 1), QDate(2026, 8, 31), nightWork, false},
                                      QStringLiteral("Code personnel"));
         for (QDate m(2025, 9, 1); m < QDate(2025, 12, 1); m = m.addDays(7))
             s.insertRow(QStringLiteral("Horaire annuel"),
