@@ -12,6 +12,11 @@
 #include "store/store.h"
 #include "tracking/actualhours.h"
 #include "tracking/views/automaticentry.h"
+#include "tracking/views/hoursyearview.h"
+#include "reports/periodtable.h"
+#include "reports/views/periodtableview.h"
+#include "shell/users.h"
+#include "weeks/views/datetimedialog.h"
 #include "tracking/views/statementdialogs.h"
 #include "tracking/views/weekhoursview.h"
 #include "weeks/activity.h"
@@ -20,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -76,7 +82,7 @@ private:
     QTimer m_timer;
 };
 
-QList<ErrorReport> &reports()
+QList<ErrorReport> &errorReports()
 {
     static QList<ErrorReport> r;
     return r;
@@ -159,9 +165,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        ErrorReporter::setSink([](const ErrorReport &r) { reports().append(r); });
+        ErrorReporter::setSink([](const ErrorReport &r) { errorReports().append(r); });
     }
-    void init() { reports().clear(); }
+    void init() { errorReports().clear(); }
 
     void weekIsGeneratedOnFirstOpening()
     {
@@ -170,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(view.Type_saisie(), QStringLiteral("Ajout"));
         QCOMPARE(view.caption(), QStringLiteral("Saisie de le semaine n°41 du 06/10/2025 au 12/10/2025 pour Anne MARTIN"));
         view.display();
-        QVERIFY(reports().isEmpty());
+        QVERIFY(errorReports().isEmpty());
         QCOMPARE(view.Type_saisie(), QStringLiteral("Modification"));
         QVERIFY(view.A_rafraichir());
         QCOMPARE(view.grid()->model()->columnCount(), 62);
@@ -293,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(setup.day_(record, 4).size(), 2);
         undo->undo();
         QCOMPARE(setup.day_(record, 4).size(), 3);
-        QVERIFY(reports().isEmpty());
+        QVERIFY(errorReports().isEmpty());
     }
 
     void commentAndDeletion()
@@ -338,6 +344,121 @@ private Q_SLOTS:
         QCOMPARE(blocks.first().first, 13);
         QCOMPARE(blocks.first().last, 48);
         QCOMPARE(view.totalText(), QStringLiteral("9:00"));
+    }
+
+    // The year view: rows of the persons the user may see, the weeks'
+    // colours, the rights per row, opening a week, and the bulk commands
+    // acting on the rows the user may write only.
+    void yearView()
+    {
+        Setup setup;
+        const auto category = [&](const QString &name) {
+            return setup.s.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                      .arg(Store::q(QStringLiteral("Id_categorie")), Store::q(QStringLiteral("Categorie_personnel")),
+                                           Store::q(QStringLiteral("Nom"))),
+                                  {name}).toLongLong();
+        };
+        const qint64 tos = category(QStringLiteral("TOS"));
+        const qint64 vie = category(QStringLiteral("Vie scolaire"));
+        const qint64 admin = category(QStringLiteral("Administratif"));
+        const qint64 tpl = setup.s.scalar(QStringLiteral("SELECT min(%1) FROM %2").arg(Store::q(QStringLiteral("Code semaine")), Store::q(QStringLiteral("Modele_semaine")))).toLongLong();
+        const qint64 late = setup.person(QStringLiteral("ARRIVEE"), false, tpl);
+        const qint64 hidden = setup.person(QStringLiteral("CACHEE"), false, tpl);
+        const auto setCategory = [&](qint64 code, qint64 cat) {
+            setup.s.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(Store::q(QStringLiteral("Personnel")), Store::q(QStringLiteral("Id_categorie")), Store::q(QStringLiteral("Code personnel"))), {cat, code});
+        };
+        setCategory(setup.day, tos);
+        setCategory(late, tos);
+        setCategory(setup.night, vie);
+        setCategory(hidden, admin);
+        setup.s.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(Store::q(QStringLiteral("Personnel")), Store::q(QStringLiteral("Debut")), Store::q(QStringLiteral("Code personnel"))), {QDate(2025, 10, 13), late});
+        generateWeekRecords(setup.s, kMonday);
+        // The day worker's week changed by hand: orange.
+        storeRecordTotal(setup.s, findWeekRecord(setup.s, setup.day, kMonday)->key, 30.0f);
+
+        const qint64 user = users::createUser(setup.s, QStringLiteral("Agent"), QStringLiteral("pw"), rightStandardUser);
+        users::setUserRight(setup.s, user, tos, QStringLiteral("Ecriture"));
+        users::setUserRight(setup.s, user, vie, QStringLiteral("Lecture"));
+        shared().Code_utilisateur = user;
+        shared().Droit_utilisateur = rightStandardUser;
+        shared().Annee_scolaire = 2025;
+        struct LogOut {
+            ~LogOut()
+            {
+                shared().Code_utilisateur.reset();
+                shared().Droit_utilisateur = rightAdministrator;
+            }
+        } logOut;
+
+        HoursYearView view(setup.s);
+        view.resize(1200, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const reports::PeriodTable &table = view.table()->table();
+        QCOMPARE(table.rowCount(), 3);
+        QCOMPARE(table.row(0).label, QStringLiteral("Anne ARRIVEE"));
+        QCOMPARE(table.row(2).label, QStringLiteral("Anne VEILLEUR"));
+        QVERIFY(table.row(2).readOnly && !table.row(1).readOnly);
+        QCOMPARE(table.column(0).date, QDate(2025, 9, 1));
+        const int column = table.columnOf(kMonday);
+        QCOMPARE(table.headerText(0, column), QStringLiteral("10-25"));
+        QCOMPARE(table.headerText(1, column), QStringLiteral("41"));
+        const auto colour = [&](int row, int col) { return view.table()->table().background(row, col); };
+        QCOMPARE(colour(0, column), 8421504u); // before the contract
+        QCOMPARE(colour(1, column), 27391u);   // changed
+        QCOMPARE(colour(2, column), 65280u);   // as generated
+        QCOMPARE(colour(1, column + 1), 16777215u);
+
+        Answerer answerer;
+        // A row the user may only read: the message, no week view.
+        view.setCurrentCell(2, column + 1);
+        view.Affiche_semaine();
+        QCOMPARE(answerer.titles, QStringList{QStringLiteral("Saisie des horaires")});
+        QCOMPARE(answerer.handled, 0);
+
+        // Opening a white week generates it; closing redraws the row green.
+        answerer.handler = [&](QWidget *w) {
+            auto *week = qobject_cast<WeekHoursView *>(w);
+            QVERIFY(week);
+            QCOMPARE(week->Type_saisie(), QStringLiteral("Modification"));
+            week->findChild<QPushButton *>(QStringLiteral("Fermer"))->click();
+        };
+        QTest::mouseDClick(view.table()->viewport(), Qt::LeftButton, {}, view.table()->cellRect(1, column + 1).center());
+        QTRY_COMPARE(answerer.handled, 1);
+        QTRY_COMPARE(colour(1, column + 1), 65280u);
+
+        // Generating a week for all writes only the rows the user may write.
+        view.setCurrentCell(1, column + 2);
+        view.Saisie_semaine_globale();
+        QVERIFY(findWeekRecord(setup.s, setup.day, kMonday.addDays(14)));
+        QVERIFY(findWeekRecord(setup.s, late, kMonday.addDays(14)));
+        QVERIFY(!findWeekRecord(setup.s, setup.night, kMonday.addDays(14)));
+        QVERIFY(!findWeekRecord(setup.s, hidden, kMonday.addDays(14)));
+
+        // Deleting one day of the week for all: the writable rows only.
+        answerer.handler = [&](QWidget *w) {
+            auto *chooser = qobject_cast<weeks::DateTimeDialog *>(w);
+            QVERIFY(chooser);
+            chooser->findChild<QCalendarWidget *>(QStringLiteral("Jour"))->setSelectedDate(kMonday);
+            chooser->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        };
+        view.Effacer_journee();
+        QTRY_COMPARE(answerer.handled, 2);
+        QCOMPARE(answerer.titles.last(), QStringLiteral("Suppression des semaine saisies"));
+        QCOMPARE(*findWeekRecord(setup.s, setup.day, kMonday)->total, 28.0f);
+        QCOMPARE(*findWeekRecord(setup.s, setup.night, kMonday)->total, 9.0f);
+
+        // Deleting the week for all, then for one person.
+        view.setCurrentCell(1, column);
+        view.Effacement_semaine_globale();
+        QVERIFY(!findWeekRecord(setup.s, setup.day, kMonday));
+        QVERIFY(findWeekRecord(setup.s, setup.night, kMonday));
+        QCOMPARE(colour(1, column), 16777215u);
+        view.setCurrentCell(0, column + 2);
+        view.Effacement_semaine_personne();
+        QVERIFY(!findWeekRecord(setup.s, late, kMonday.addDays(14)));
+        QVERIFY(findWeekRecord(setup.s, setup.day, kMonday.addDays(14)));
+        QVERIFY(errorReports().isEmpty());
     }
 
     void automaticEntry()
