@@ -16,6 +16,9 @@
 #include "reports/periodtable.h"
 #include "reports/views/periodtableview.h"
 #include "shell/users.h"
+#include "shell/startup.h"
+#include "shell/views/startupsequence.h"
+#include "store/workstation.h"
 #include "weeks/views/datetimedialog.h"
 #include "tracking/views/statementdialogs.h"
 #include "tracking/views/weekhoursview.h"
@@ -34,7 +37,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -156,6 +161,20 @@ QPoint centre(weeks::WeekGridView *grid, int row, int column)
     const int x = grid->columnViewportPosition(column) + grid->columnWidth(column) / 2;
     return QPoint(x, r.center().y());
 }
+
+// Start-up's questions answered from a list ("Non" when it runs out).
+class ScriptedStartup : public StartupDialogs {
+public:
+    QList<bool> answers;
+    QStringList asked;
+    bool ask(QMessageBox::Icon, const QString &title, const QString &, QWidget *) override
+    {
+        asked << title;
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    void inform(QMessageBox::Icon, const QString &, const QString &, QWidget *) override {}
+    bool showSplash() const override { return false; }
+};
 
 } // namespace
 
@@ -493,6 +512,39 @@ private Q_SLOTS:
         r = Saisie_automatique_suivi_heures(setup.s, &window, ask, today);
         QCOMPARE(r.outcome, AutomaticEntryResult::NothingMissing);
         QVERIFY(asked.isEmpty());
+    }
+
+    // Start-up offers last week when the setting asks for it, and writes it.
+    void startupOffersLastWeek()
+    {
+        QTemporaryDir config;
+        qputenv("CALVENOR_CONFIG_DIR", config.path().toUtf8());
+        qputenv("CALVENOR_DATA_DIR", config.path().toUtf8());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("calvenor.db"));
+        qint64 code = 0;
+        {
+            Store s;
+            s.open(ConnectionConfig::fromLocator(file), true);
+            schema::createDatabase(s);
+            code = s.insert(QStringLiteral("Personnel"), {QStringLiteral("Nom")}, {QStringLiteral("MARTIN")},
+                            QStringLiteral("Code personnel"));
+            s.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(Store::q(QStringLiteral("Constantes")),
+                                                             Store::q(QStringLiteral("Saisie_suivi_heure_automatique"))),
+                   {true});
+        }
+        Store store;
+        WorkstationRegistry registry;
+        SingleInstance instance(QStringLiteral("calvenor-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+        ScriptedStartup dialogs;
+        dialogs.answers = {true, false};
+        StartupSequence startup(dialogs, store, registry);
+        StartupResult r = startup.run(instance, ConnectionConfig::fromLocator(file));
+        QVERIFY(r.window);
+        QVERIFY(startup.steps().contains(QStringLiteral("Saisie_automatique_suivi_heures")));
+        QCOMPARE(dialogs.asked, (QStringList{QStringLiteral("Saisie des heures"), QStringLiteral("Saisie des heures réalisées")}));
+        QVERIFY(findWeekRecord(store, code, previousWeek(QDate::currentDate()).monday));
+        QCOMPARE(r.window->statusText(), QStringLiteral("Prêt"));
     }
 
     void statementDialogs()
