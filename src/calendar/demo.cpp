@@ -399,7 +399,7 @@ private:
     // before the week of `today`, so that the year view shows them.
     void writeActualHours(const QDate &today)
     {
-        for (QDate monday = mondayOf(m_current.debutAnnee); monday < mondayOf(today); monday = monday.addDays(7))
+        for (QDate monday = mondayOf(QDate(m_year, 9, 1)); monday < mondayOf(today); monday = monday.addDays(7))
             m_summary.actualWeeks += tracking::generateWeekRecords(m_store, monday).persons;
     }
 
