@@ -16,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -364,7 +366,15 @@ HoursYearView *openHoursYearView(MainWindow *window, Store &store)
 {
     if (!window)
         return nullptr;
-    return qobject_cast<HoursYearView *>(window->showView(kModule, [&store] { return new HoursYearView(store); }));
+    const bool opened = window->findView(kModule) != nullptr;
+    auto *view = qobject_cast<HoursYearView *>(window->showView(kModule, [&store] { return new HoursYearView(store); }));
+    // A year of weeks needs room: a new window takes the whole area.
+    if (view && !opened)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(view->parentWidget())) {
+            sub->move(0, 0);
+            sub->resize(window->mdiArea()->viewport()->size());
+        }
+    return view;
 }
 
 } // namespace calvenor::tracking
