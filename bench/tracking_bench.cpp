@@ -67,11 +67,8 @@ void measure(Store &store, const QString &label, int runs)
         loadPlanning(store, monday, monday.addDays(6), std::nullopt, calendar::SchoolCalendar::load(store));
     const GenerationSettings settings = GenerationSettings::load(store);
     std::vector<WeekGeneration> weeks;
-    int rows = 0;
-    for (const PlannedPerson &p : window.persons) {
+    for (const PlannedPerson &p : window.persons)
         weeks.push_back(generateWeek(window, p, monday, settings));
-        rows += int(weeks.back().rows.size());
-    }
     const qint64 firstKey =
         store.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2")
                          .arg(Store::q(QStringLiteral("Numero horaire")), Store::q(QStringLiteral("Horaire_reel"))))
@@ -138,7 +135,6 @@ void measure(Store &store, const QString &label, int runs)
                .arg(yearView.year().weekCount);
     out << QStringLiteral("  year view: read and laid out                 %1\n").arg(ms(median(view)));
     out.flush();
-    Q_UNUSED(rows);
 }
 
 } // namespace

@@ -328,13 +328,11 @@ PlanningWindow loadPlanning(Store &store, const QDate &first, const QDate &last,
     }
     {
         QSqlQuery row = store.select(
-            QStringLiteral("SELECT d.%1, %2 FROM %3 d WHERE d.%4 IN (SELECT h.%4 FROM %5 h WHERE h.%6 BETWEEN ? AND ?%7)"
+            QStringLiteral("SELECT d.%1, d.%4, %2 FROM %3 d WHERE d.%4 IN (SELECT h.%4 FROM %5 h WHERE h.%6 BETWEEN ? AND ?%7)"
                            " ORDER BY d.%1")
                 .arg(q(QStringLiteral("Numero detail")),
-                     q(QStringLiteral("Code semaine")).prepend(QStringLiteral("d."))
-                         + QStringLiteral(", ")
-                         + activityColumns(QStringLiteral("d."), false, QStringLiteral("Numero secteur activite"),
-                                           QStringLiteral("Numero secteur geographique")),
+                     activityColumns(QStringLiteral("d."), false, QStringLiteral("Numero secteur activite"),
+                                     QStringLiteral("Numero secteur geographique")),
                      q(QStringLiteral("Detail_modele_semaine")), q(QStringLiteral("Code semaine")),
                      q(QStringLiteral("Horaire annuel")), q(QStringLiteral("Date debut semaine")),
                      andPerson(person, QStringLiteral("h.") + q(QStringLiteral("Code personnel")))),
