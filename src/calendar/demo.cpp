@@ -6,6 +6,7 @@
 #include "calendar/theoretical.h"
 #include "calendar/timevalues.h"
 #include "store/store.h"
+#include "tracking/actualhours.h"
 
 #include <QHash>
 #include <QSet>
@@ -386,12 +387,26 @@ public:
         writePermanenceModels();
         writeStaff();
         m_summary.publicHolidays = Creation_jour_ferie(m_store, 0, false);
+        writeActualHours(today);
         work.commit();
         return m_summary;
     }
 
 private:
     QString q(const QString &name) const { return Store::q(name); }
+
+    // The hours actually worked, generated for every week of the school year
+    // up to the one before last, so that the year view shows them; last week
+    // is left to the automatic entry, which the school has switched on, so
+    // that the first start offers it.
+    void writeActualHours(const QDate &today)
+    {
+        const QDate lastWeek = tracking::previousWeek(today).monday;
+        for (QDate monday = mondayOf(QDate(m_year, 9, 1)); monday < lastWeek; monday = monday.addDays(7))
+            m_summary.actualWeeks += tracking::generateWeekRecords(m_store, monday).persons;
+        m_store.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(QStringLiteral("Constantes")), q(QStringLiteral("Saisie_suivi_heure_automatique"))),
+                     {true});
+    }
 
     void writeSchool()
     {

@@ -33,6 +33,7 @@ struct DemoSummary {
     int authorisations = 0;
     int trainings = 0;
     int onCallDays = 0;
+    int actualWeeks = 0;          // week records of actual hours (`Horaire_reel`)
 };
 
 // Fills a database created at the current schema that has no staff yet: the

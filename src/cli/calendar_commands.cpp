@@ -246,7 +246,8 @@ int demo(const QStringList &args, const QString &db, QTextStream &out)
                     {QStringLiteral("absences"), summary.absences},
                     {QStringLiteral("authorisations"), summary.authorisations},
                     {QStringLiteral("trainings"), summary.trainings},
-                    {QStringLiteral("on_call_days"), summary.onCallDays}});
+                    {QStringLiteral("on_call_days"), summary.onCallDays},
+                    {QStringLiteral("actual_weeks"), summary.actualWeeks}});
     return cli::Ok;
 }
 

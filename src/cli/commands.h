@@ -46,3 +46,6 @@ int runAdminCommand(const QString &command, const QStringList &args, const QStri
 // Data store commands (version, upgrade).
 int runStoreCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                     QTextStream &out, QTextStream &err, bool &handled);
+// Hours actually worked (generate-week, delete-week).
+int runTrackingCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                       QTextStream &out, QTextStream &err, bool &handled);

@@ -47,7 +47,9 @@ const char *usageText =
     "  rollover --persons all|CODE,CODE... [--calendar] [--overwrite]\n"
     "                                archive the school year and start the next one\n"
     "  version                       schema version of the database\n"
-    "  upgrade [--backup-folder DIR] bring an older database to the current schema (backup first)\n";
+    "  upgrade [--backup-folder DIR] bring an older database to the current schema (backup first)\n"
+    "  generate-week MONDAY [--person CODE]  actual hours of that week for the staff (or one person)\n"
+    "  delete-week MONDAY [--person CODE]    delete that week's actual hours\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -198,6 +200,7 @@ int main(int argc, char **argv)
             runReportCommand,
             runAdminCommand,
             runStoreCommand,
+            runTrackingCommand,
         };
         for (Runner run : runners) {
             code = run(command, rest, db, out, err, handled);

@@ -68,13 +68,21 @@ Activity readRow(const QSqlQuery &row, const ActivityTable &t)
     a.geographicSector = optionalKey(row.value(t.geographicSector));
     const QVariant factor = row.value(t.factor);
     a.factor = factor.isNull() ? 1.0f : Store::single(factor);
+    if (t.dated()) {
+        a.day = Store::date(row.value(t.weekday));
+        a.weekday = a.day.isValid() ? a.day.dayOfWeek() : 0;
+    }
+    if (!t.overtime.isEmpty()) {
+        a.overtime = row.value(t.overtime).toInt();
+        a.overtimeSettled = Store::boolean(row.value(t.overtimeSettled));
+    }
     return a;
 }
 
-QVariantList rowValues(const Activity &a)
+QVariantList rowValues(const ActivityTable &t, const Activity &a)
 {
-    return {a.owner,
-            a.weekday,
+    QVariantList values{a.owner,
+            t.dated() ? (a.day.isValid() ? QVariant(a.day) : QVariant()) : QVariant(a.weekday),
             a.start.isValid() ? QVariant(a.start) : QVariant(),
             a.end.isValid() ? QVariant(a.end) : QVariant(),
             a.duration,
@@ -83,6 +91,9 @@ QVariantList rowValues(const Activity &a)
             keyValue(a.activitySector),
             keyValue(a.geographicSector),
             a.factor};
+    if (!t.overtime.isEmpty())
+        values << a.overtime << a.overtimeSettled;
+    return values;
 }
 
 QString selectColumns(const ActivityTable &t, const QString &alias)
@@ -103,7 +114,10 @@ QString selectColumns(const ActivityTable &t, const QString &alias)
 
 QStringList ActivityTable::valueColumns() const
 {
-    return {owner, weekday, start, end, duration, comment, workTime, activitySector, geographicSector, factor};
+    QStringList columns{owner, weekday, start, end, duration, comment, workTime, activitySector, geographicSector, factor};
+    if (!overtime.isEmpty())
+        columns << overtime << overtimeSettled;
+    return columns;
 }
 
 const ActivityTable &ActivityTable::templates()
@@ -130,6 +144,23 @@ const ActivityTable &ActivityTable::modifiedWeeks()
                                              QStringLiteral("Id_detail_semaine_modifie"),
                                              QStringLiteral("Id_semaine_modifie"), true, QStringLiteral("Id_sa"),
                                              QStringLiteral("Id_sg"));
+    return t;
+}
+
+const ActivityTable &ActivityTable::actualHours()
+{
+    static const ActivityTable t = [] {
+        ActivityTable a = makeTable(QStringLiteral("Detail_horaire_reel"), QStringLiteral("Numero detail"),
+                                    QStringLiteral("Numero horaire"), false, QStringLiteral("Numero secteur activite"),
+                                    QStringLiteral("Numero secteur geographique"));
+        a.weekday = QStringLiteral("Jour");
+        a.ownerTable = QStringLiteral("Horaire_reel");
+        a.ownerKey = QStringLiteral("Numero horaire");
+        a.ownerMonday = QStringLiteral("date_debut");
+        a.overtime = QStringLiteral("heure_supp");
+        a.overtimeSettled = QStringLiteral("heure_supp_regularise");
+        return a;
+    }();
     return t;
 }
 
@@ -332,12 +363,37 @@ std::optional<Activity> readActivity(Store &store, const ActivityTable &t, qint6
     return readRow(row, t);
 }
 
+std::optional<QDate> ownerDay(Store &store, const ActivityTable &t, qint64 owner, int weekday)
+{
+    if (!t.dated())
+        return std::nullopt;
+    const QDate monday = Store::date(store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                      .arg(q(t.ownerMonday), q(t.ownerTable), q(t.ownerKey)),
+                                                  {owner}));
+    if (!monday.isValid())
+        return std::nullopt;
+    return monday.addDays(weekday - 1);
+}
+
+namespace {
+// The value of the day column for a weekday of the owner's week.
+QVariant dayValue(Store &store, const ActivityTable &t, qint64 owner, int weekday)
+{
+    if (!t.dated())
+        return weekday;
+    const std::optional<QDate> day = ownerDay(store, t, owner, weekday);
+    if (!day)
+        throw StoreError(ErrorCode::SqlError, QStringLiteral("la semaine n'existe plus"));
+    return *day;
+}
+} // namespace
+
 QList<Activity> activitiesOfDay(Store &store, const ActivityTable &t, qint64 owner, int weekday)
 {
     QSqlQuery row = store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY %5, %6")
                                      .arg(selectColumns(t, QString()), q(t.table), q(t.owner), q(t.weekday),
                                           q(t.start), q(t.key)),
-                                 {owner, weekday});
+                                 {owner, dayValue(store, t, owner, weekday)});
     QList<Activity> result;
     while (row.next())
         result.append(readRow(row, t));
@@ -346,14 +402,14 @@ QList<Activity> activitiesOfDay(Store &store, const ActivityTable &t, qint64 own
 
 qint64 insertActivity(Store &store, const ActivityTable &t, const Activity &a)
 {
-    return store.insert(t.table, t.valueColumns(), rowValues(a), t.key);
+    return store.insert(t.table, t.valueColumns(), rowValues(t, a), t.key);
 }
 
 void restoreActivity(Store &store, const ActivityTable &t, const Activity &a)
 {
     QStringList columns = t.valueColumns();
     columns.prepend(t.key);
-    QVariantList values = rowValues(a);
+    QVariantList values = rowValues(t, a);
     values.prepend(a.key);
     store.insertRow(t.table, columns, values);
 }
@@ -363,7 +419,7 @@ void updateActivity(Store &store, const ActivityTable &t, const Activity &a)
     QStringList sets;
     for (const QString &c : t.valueColumns())
         sets << q(c) + QStringLiteral(" = ?");
-    QVariantList values = rowValues(a);
+    QVariantList values = rowValues(t, a);
     values << a.key;
     store.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(t.table), sets.join(QStringLiteral(", ")), q(t.key)),
                values);
@@ -427,6 +483,10 @@ ActivityChange pasteActivity(Store &store, const ActivityTable &t, qint64 source
     copy.key = 0;
     copy.owner = owner;
     copy.weekday = weekday;
+    if (t.dated())
+        copy.day = dayValue(store, t, owner, weekday).toDate();
+    copy.overtime = 0;
+    copy.overtimeSettled = false;
     copy.start = start;
     // The end follows from the stored duration; past midnight it wraps.
     float endHours = decimalFromTime(start) + source->duration;
@@ -455,19 +515,24 @@ ActivityChange pasteDay(Store &store, const ActivityTable &t, qint64 owner, int 
         return {};
     Transaction work(store);
     ActivityChange change;
+    const QVariant target = dayValue(store, t, owner, targetDay);
+    const QVariant sourceValue = dayValue(store, t, owner, sourceDay);
+    // The source is read before the target is emptied.
+    const QList<Activity> sources = activitiesOfDay(store, t, owner, sourceDay);
     change.removed = activitiesOfDay(store, t, owner, targetDay);
     store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(t.table), q(t.owner), q(t.weekday)),
-               {owner, targetDay});
-    const QList<Activity> sources = activitiesOfDay(store, t, owner, sourceDay);
+               {owner, target});
     for (const Activity &source : sources) {
         Activity copy = source;
         copy.weekday = targetDay;
+        if (t.dated())
+            copy.day = target.toDate();
         copy.key = insertActivity(store, t, copy);
         change.added.append(copy);
     }
     if (cut) {
         store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(t.table), q(t.owner), q(t.weekday)),
-                   {owner, sourceDay});
+                   {owner, sourceValue});
         change.removed.append(sources);
     }
     work.commit();

@@ -17,6 +17,7 @@
 
 #include "store/store.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QTime>
@@ -45,11 +46,23 @@ struct ActivityTable {
     QString geographicSector;
     QString factor;
 
-    QStringList valueColumns() const; // every column but the key, in the order above
+    // The hours actually worked keep a date instead of a weekday: the column
+    // `weekday` names then holds the date, and the date of weekday d is the
+    // owner's Monday + d - 1, the Monday being read from `ownerTable`.
+    QString ownerTable;
+    QString ownerKey;
+    QString ownerMonday;
+    // Their overtime columns (empty for the weekly schedules).
+    QString overtime;
+    QString overtimeSettled;
+    bool dated() const { return !ownerTable.isEmpty(); }
+
+    QStringList valueColumns() const; // every column but the key, in the order above (then the overtime ones)
 
     static const ActivityTable &templates();     // Detail_modele_semaine, owner `Code semaine`
     static const ActivityTable &fixedWeekly();   // Planning_hebdo, owner `Code personnel`
     static const ActivityTable &modifiedWeeks(); // Detail_semaine_modifie, owner `Id_semaine_modifie`
+    static const ActivityTable &actualHours();   // Detail_horaire_reel, owner `Numero horaire`, keyed by `Jour`
 };
 
 struct Activity {
@@ -64,6 +77,12 @@ struct Activity {
     std::optional<qint64> activitySector;   // empty when the column is Null
     std::optional<qint64> geographicSector;
     float factor = 1.0f;
+    // Rows of the hours actually worked: the date of the row (its weekday is
+    // `weekday`), the overtime kind (`heure_supp`: 0 "Non", 1 to be paid, 2 to
+    // be made up) and whether the overtime was settled.
+    QDate day;
+    int overtime = 0;
+    bool overtimeSettled = false;
 
     bool operator==(const Activity &) const = default;
 };
@@ -143,6 +162,10 @@ float decimalFromTime(const QTime &t);
 // Storage. Every function takes values as bound parameters and throws
 // StoreError on failure.
 
+// The date of `weekday` in the week of a dated table's owner (nothing when
+// the owner has no Monday); for the weekly schedules, nothing.
+std::optional<QDate> ownerDay(Store &store, const ActivityTable &table, qint64 owner, int weekday);
+
 // Every activity of one owner with the sectors joined in, in the order the
 // grids paint them: weekday, then start (then key).
 QList<ListedActivity> listActivities(Store &store, const ActivityTable &table, qint64 owner);
@@ -173,8 +196,9 @@ ActivityChange removeActivity(Store &store, const ActivityTable &table, qint64 k
 
 // Pastes the activity `sourceKey` (of any owner) on `weekday` of `owner`,
 // starting at `start`: the end is start + stored duration (less 24 hours past
-// midnight), the duration is carried unchanged, a Null comment becomes " " and
-// a Null sector 0. cut: the source row is deleted after the copy is written.
+// midnight), the duration and the factor are carried unchanged, a Null
+// comment becomes " " and a Null sector 0; the overtime columns take their
+// defaults. cut: the source row is deleted after the copy is written.
 // A source that no longer exists fails and writes nothing.
 ActivityChange pasteActivity(Store &store, const ActivityTable &table, qint64 sourceKey, bool cut,
                              qint64 owner, int weekday, const QTime &start);

@@ -38,6 +38,7 @@ permanences, astreintes, suivi des heures réalisées et éditions.</p>
 <li><a href="#conseils">Conseils</a></li>
 <li><a href="#fiches">Fiches de poste</a></li>
 <li><a href="#editions">Éditions</a></li>
+<li><a href="#heures">Suivi des heures réalisées</a></li>
 </ol>
 
 <h2 id="demarrage">1. Démarrage et base de données</h2>
@@ -192,6 +193,24 @@ imprimez-les, enregistrez-les en PDF (<b>Enregistrer en PDF...</b>) ou choisisse
 formations</td><td>menu <b>Suivi</b> ; lorsque les utilisateurs ouvrent une session, seuls les agents des
 catégories qu'ils peuvent consulter y figurent</td></tr>
 </table>
+<h2 id="heures">Suivi des heures réalisées</h2>
+<p><b>Suivi &gt; Saisie des heures</b> (ou le bouton <b>Suivi des heures</b>) affiche une ligne par agent et une
+colonne par semaine de l'année scolaire. Une semaine grise est hors contrat, blanche n'est pas saisie, verte est
+saisie sans modification (son total égale le total théorique), orange est saisie avec modification.</p>
+<ul>
+<li>Un double clic (ou <b>Afficher la semaine</b>) ouvre la semaine de l'agent ; une semaine non saisie est
+d'abord remplie d'après son planning : activités du modèle, de la semaine modifiée ou de l'horaire fixe,
+découpées par les absences, autorisations d'absence et formations, jours de vacances, de permanence et jours
+fériés.</li>
+<li>Dans la semaine, le clic droit coupe, copie et colle une activité ou une journée, ajoute, modifie ou
+supprime une activité ; <b>Annuler</b> (Ctrl+Z) revient sur la dernière commande. <b>Enregistrer</b> garde le
+commentaire de la semaine.</li>
+<li><b>Saisie hebdomadaire automatique</b> remplit la semaine choisie pour tous les agents qui ne l'ont pas ;
+<b>Effacement hebdomadaire</b> et <b>Effacer une journée</b> suppriment les heures saisies des agents que vous
+pouvez modifier.</li>
+</ul>
+<p>Lorsque <b>Activer la saisie automatique du suivi des heures</b> est cochée dans les paramètres, le logiciel
+propose au démarrage de remplir la semaine précédente pour les agents qui ne l'ont pas encore.</p>
 </body></html>
 )HTML");
 }

@@ -19,6 +19,7 @@
 #include "staff/views/personnelview.h"
 #include "store/store.h"
 #include "store/workstation.h"
+#include "tracking/views/hoursyearview.h"
 #include "weeks/views/templatelistview.h"
 
 #include <QAction>
@@ -469,6 +470,7 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("MnuGestDatabase_suppr_secteur_activite"), [this] { resetSectors(); });
     setCommand(QStringLiteral("Mnu_modele_semaine"), [this] { weeks::openWeekTemplates(m_mdi, *m_store); });
     setCommand(QStringLiteral("mnuPersonnelGestion_personnel"), [this] { staff::openStaffView(m_mdi, *m_store); });
+    setCommand(QStringLiteral("Saisie_heure"), [this] { tracking::openHoursYearView(this, *m_store); });
     setCommand(QStringLiteral("mnuoutilsGestion_grade"), [this] { openGrades(); });
     setCommand(QStringLiteral("M_Gestion_secteur_activite"), [this] { openSectors(true); });
     setCommand(QStringLiteral("M_Gestion_secteur_geographique"), [this] { openSectors(false); });

@@ -13,6 +13,8 @@
 #include "store/errors.h"
 #include "store/upgrade.h"
 #include "store/workstation.h"
+#include "tracking/actualhours.h"
+#include "tracking/views/automaticentry.h"
 #include "weeks/rights.h"
 
 #include <QCoreApplication>
@@ -279,7 +281,8 @@ StartupResult StartupSequence::run(SingleInstance &instance, const std::optional
 
         // 12. The automatic entry of last week's actual hours (setting
         // Saisie_suivi_heure_automatique, for an administrator or when no
-        // login is required) comes with the hours tracking.
+        // login is required).
+        automaticEntry(result.window.get());
         m_steps << QStringLiteral("ready");
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Main"), kModule);
@@ -287,6 +290,22 @@ StartupResult StartupSequence::run(SingleInstance &instance, const std::optional
             result.exitCode = 1;
     }
     return result;
+}
+
+void StartupSequence::automaticEntry(MainWindow *window)
+{
+    bool wanted = false;
+    try {
+        wanted = tracking::automaticEntryEnabled(m_store) && isAdministrator();
+    } catch (const StoreError &e) {
+        ErrorReporter::report(e, QStringLiteral("Main"), kModule);
+    }
+    if (!wanted)
+        return;
+    m_steps << QStringLiteral("Saisie_automatique_suivi_heures");
+    tracking::Saisie_automatique_suivi_heures(m_store, window, [this, window](const QString &title, const QString &text) {
+        return m_dialogs.ask(QMessageBox::Question, title, text, window);
+    });
 }
 
 } // namespace calvenor

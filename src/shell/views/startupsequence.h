@@ -55,7 +55,8 @@ public:
 
     // The steps reached, in order (for the program's own checks and tests):
     // "single-instance", "connection", "splash", "upgrade", "Init_logiciel",
-    // "main-window", "Test_version", "login", "restrictions", "Test_sauvegarde", "ready".
+    // "main-window", "Test_version", "login", "restrictions", "Test_sauvegarde",
+    // "Saisie_automatique_suivi_heures" (only when the setting asks for it), "ready".
     const QStringList &steps() const { return m_steps; }
     // The splash's status lines written by the schema upgrade, in order.
     const QStringList &upgradeStatuses() const { return m_upgradeStatuses; }
@@ -65,6 +66,7 @@ private:
     bool upgradeSchema(SplashWindow *splash);
     void checkVersion(QWidget *window);
     void backupReminder(QWidget *window);
+    void automaticEntry(MainWindow *window);
 
     StartupDialogs &m_dialogs;
     Store &m_store;

@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace calvenor::weeks {
 
 QuarterTimeEdit::QuarterTimeEdit(QWidget *parent)
@@ -139,17 +141,26 @@ ActivityDialog::ActivityDialog(const Activity &activity, const QList<Sector> &ac
     m_workTime = new QCheckBox(this);
     m_workTime->setObjectName(QStringLiteral("Temps_travail"));
 
+    // The dialog of the actual hours spells its labels with a blank before the colon.
+    const bool actual = options.overtime;
     auto *times = new QGridLayout;
-    times->addWidget(new QLabel(tr("Début:"), this), 0, 0);
+    times->addWidget(new QLabel(actual ? tr("Début :") : tr("Début:"), this), 0, 0);
     times->addWidget(m_start, 0, 1);
-    times->addWidget(new QLabel(tr("Fin:"), this), 0, 2);
+    times->addWidget(new QLabel(actual ? tr("Fin :") : tr("Fin:"), this), 0, 2);
     times->addWidget(m_end, 0, 3);
     times->addWidget(new QLabel(tr("Durée :"), this), 0, 4);
     times->addWidget(m_duration, 0, 5);
     times->addWidget(new QLabel(tr("Majoration:"), this), 1, 0);
     times->addWidget(m_factor, 1, 1);
-    times->addWidget(new QLabel(tr("Temps de travail:"), this), 1, 2, 1, 2, Qt::AlignRight);
+    times->addWidget(new QLabel(actual ? tr("Temps de travail :") : tr("Temps de travail:"), this), 1, 2, 1, 2, Qt::AlignRight);
     times->addWidget(m_workTime, 1, 4);
+    if (actual) {
+        m_overtime = new QComboBox(this);
+        m_overtime->setObjectName(QStringLiteral("Combo_heure_supp"));
+        m_overtime->addItems({tr("Non"), tr("Heures suppl. à payer"), tr("Heures à récuperer")});
+        times->addWidget(new QLabel(tr("Heures supplémentaires:"), this), 2, 0);
+        times->addWidget(m_overtime, 2, 1, 1, 4);
+    }
     times->setColumnStretch(6, 1);
 
     // Sectors.
@@ -157,8 +168,8 @@ ActivityDialog::ActivityDialog(const Activity &activity, const QList<Sector> &ac
     m_geographicSector = sectorList(geographicSectors, QStringLiteral("ComboBox1"));
     auto *sectorBox = new QGroupBox(tr("Secteurs"), this);
     auto *sectorForm = new QFormLayout(sectorBox);
-    sectorForm->addRow(tr("Activité:"), m_activitySector);
-    sectorForm->addRow(tr("Géographique:"), m_geographicSector);
+    sectorForm->addRow(actual ? tr("Activité :") : tr("Activité:"), m_activitySector);
+    sectorForm->addRow(actual ? tr("Géographique :") : tr("Géographique:"), m_geographicSector);
     connect(m_geographicSector, qOverload<int>(&QComboBox::activated), this, &ActivityDialog::chooseGeographicSector);
 
     // Comment.
@@ -213,6 +224,8 @@ ActivityDialog::ActivityDialog(const Activity &activity, const QList<Sector> &ac
     m_comment->setPlainText(editedComment(activity.comment));
     selectKey(m_activitySector, activity.activitySector);
     selectKey(m_geographicSector, activity.geographicSector);
+    if (m_overtime)
+        m_overtime->setCurrentIndex(std::clamp(activity.overtime, 0, 2));
 
     connect(m_start, &QTimeEdit::timeChanged, this, &ActivityDialog::computeDuration);
     connect(m_end, &QTimeEdit::timeChanged, this, &ActivityDialog::computeDuration);
@@ -327,6 +340,8 @@ void ActivityDialog::save()
     if (const std::optional<qint64> k = selectedKey(m_geographicSector))
         m_result.geographicSector = k;
     m_result.factor = *factor;
+    if (m_overtime)
+        m_result.overtime = m_overtime->currentIndex();
     m_outcome = Saved;
     accept();
 }

@@ -38,6 +38,10 @@ struct ActivityDialogOptions {
     bool fixedWeekly = false;
     // Offer "Supprimer" (an existing activity).
     bool canDelete = true;
+    // The dialog of the hours actually worked (`Detail_tache_reel`): the
+    // overtime kind of the row ("Heures supplémentaires:") and the labels of
+    // that dialog.
+    bool overtime = false;
 };
 
 class ActivityDialog : public QDialog {
@@ -88,6 +92,7 @@ private:
     QPlainTextEdit *m_comment = nullptr;
     QComboBox *m_activitySector = nullptr;
     QComboBox *m_geographicSector = nullptr;
+    QComboBox *m_overtime = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_close = nullptr;
