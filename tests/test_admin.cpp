@@ -8,6 +8,7 @@
 #include "admin/workstations.h"
 #include "calendar/demo.h"
 #include "store/schema.h"
+#include "store/upgrade.h"
 #include "store/workstation.h"
 #include "support/testdb.h"
 
@@ -265,11 +266,18 @@ private Q_SLOTS:
             Store other;
             other.open(ConnectionConfig::fromLocator(file), true);
             other.exec(QStringLiteral("CREATE TABLE clients (id INTEGER, nom TEXT)"));
-        } else if (kind == QLatin1String("newer") || kind == QLatin1String("older")) {
+        } else if (kind == QLatin1String("newer")) {
             QVERIFY(QFile::copy(good, file));
             Store other;
             other.open(ConnectionConfig::fromLocator(file));
-            other.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(q("Systeme"), q("Version de la base")), {kind == QLatin1String("newer") ? 2.7 : 2.5});
+            other.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(q("Systeme"), q("Version de la base")), {2.7});
+        } else if (kind == QLatin1String("older")) {
+            // A real database of schema 2.5 with one person in it.
+            Store other;
+            other.open(ConnectionConfig::fromLocator(file), true);
+            upgrade::buildDatabase(other, 2.5);
+            other.insertRow(QStringLiteral("Personnel"), {QStringLiteral("Nom"), QStringLiteral("Prénom")},
+                            {QStringLiteral("Ancienne"), QStringLiteral("Base")});
         } else if (kind == QLatin1String("text")) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -286,8 +294,9 @@ private Q_SLOTS:
         try {
             restoreDatabase(store, file, kWhen);
             QVERIFY2(accepted, "the file should have been refused");
-            QVERIFY(count(store, QStringLiteral("Absences")) > 0);
-            QCOMPARE(schema::databaseVersion(store), 2.5);
+            // The older backup is in place and brought to the current schema.
+            QCOMPARE(count(store, QStringLiteral("Personnel")), 1);
+            QCOMPARE(schema::databaseVersion(store), schema::currentVersion);
         } catch (const OperationRefused &e) {
             QVERIFY2(!accepted, qPrintable(e.message()));
             QCOMPARE(e.kind(), RefusalKind::BadInput);
@@ -483,11 +492,12 @@ private Q_SLOTS:
         const qint64 keptRows = count(store, QStringLiteral("Horaire annuel"), QStringLiteral("WHERE %1 = ?").arg(q("Code personnel")), {kept});
         QVERIFY(keptRows > 0);
         const QStringList calendarBefore = snapshot(store).filter(QRegularExpression(QStringLiteral("^\\d{4}-")));
+        const qint64 keptWeeks = count(store, QStringLiteral("Horaire_reel"), QStringLiteral("WHERE %1 = ?").arg(q("Code personnel")), {kept});
         const RolloverResult r = runRollover(store, {codes.mid(0, 3), false, false});
         QCOMPARE(r.newYear, 2025);
         QCOMPARE(snapshot(store).filter(QRegularExpression(QStringLiteral("^\\d{4}-"))), calendarBefore);
         QCOMPARE(count(store, QStringLiteral("Horaire annuel")), keptRows);
-        QCOMPARE(count(store, QStringLiteral("Horaire_reel"), QStringLiteral("WHERE %1 = ?").arg(q("Code personnel")), {kept}), 1);
+        QCOMPARE(count(store, QStringLiteral("Horaire_reel"), QStringLiteral("WHERE %1 = ?").arg(q("Code personnel")), {kept}), keptWeeks);
     }
 
     // A failure part-way: the working database as it was, no archive left;
