@@ -2,6 +2,7 @@
 // the exit code and sets `handled` when it knows the command.
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -15,6 +16,16 @@ enum Exit { Ok = 0, DatabaseFailure = 1, BadArguments = 2 };
 struct UsageError {
     QString message;
 };
+
+// Writes the command's JSON document on one line. A number JSON cannot hold
+// (infinite, not a number: a stored value out of range) is refused with
+// StoreError ValueOutOfRange (exit 1) and nothing is written.
+void printJson(QTextStream &out, const QJsonObject &object);
+// Refuses (UsageError) any argument given to a command that takes none.
+void requireNoArguments(const QString &command, const QStringList &args);
+// The text on one line: line breaks and tabulations become blanks (every
+// message on standard error is one line).
+QString oneLine(const QString &text);
 
 } // namespace calvenor::cli
 

@@ -127,6 +127,7 @@ private:
 
     Store &m_store;
     WeekTemplate m_template;
+    RecordVersion m_version; // of the template as read or last written here
     GridHit m_hit;
     int m_dayClipboard = 0;
     bool m_dayCut = false;
