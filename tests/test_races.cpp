@@ -12,8 +12,10 @@
 #include "shell/users.h"
 #include "shell/rights.h"
 #include "staff/personnel.h"
+#include "tracking/absences.h"
 #include "store/optimistic.h"
 #include "support/testdb.h"
+#include "weeks/activity.h"
 #include "weeks/templates.h"
 
 #include <QTest>
@@ -184,6 +186,55 @@ RecordKind userKind()
             [](Store &s, qint64 code) { return users::findUser(s, code)->nom; }};
 }
 
+RecordKind absenceKind()
+{
+    return {[](Store &s) {
+                tracking::PeriodRecord p;
+                p.person = addPerson(s, QStringLiteral("Martin"));
+                p.type = QStringLiteral("Maladie");
+                p.debut = QDateTime(QDate(2025, 11, 3), QTime(8, 0));
+                p.fin = QDateTime(QDate(2025, 11, 4), QTime(18, 0));
+                return tracking::savePeriod(s, tracking::PeriodKind::Absence, p);
+            },
+            [](Store &s, qint64 key) {
+                RecordVersion v;
+                tracking::readPeriod(s, tracking::PeriodKind::Absence, key, &v);
+                return v;
+            },
+            [](Store &s, qint64 key, const QString &text, RecordVersion *v) {
+                tracking::PeriodRecord p = *tracking::readPeriod(s, tracking::PeriodKind::Absence, key);
+                p.text = text;
+                tracking::savePeriod(s, tracking::PeriodKind::Absence, p, v);
+            },
+            [](Store &s, qint64 key) { return tracking::readPeriod(s, tracking::PeriodKind::Absence, key)->text; }};
+}
+
+RecordKind activityKind()
+{
+    const weeks::ActivityTable &table = weeks::ActivityTable::templates();
+    return {[&table](Store &s) {
+                weeks::WeekTemplate t;
+                t.name = QStringLiteral("Cuisine");
+                weeks::Activity a;
+                a.owner = weeks::saveTemplate(s, t);
+                a.start = QTime(8, 0);
+                a.end = QTime(12, 0);
+                a.duration = 4;
+                return weeks::insertActivity(s, table, a);
+            },
+            [&table](Store &s, qint64 key) {
+                RecordVersion v;
+                weeks::readActivity(s, table, key, &v);
+                return v;
+            },
+            [&table](Store &s, qint64 key, const QString &comment, RecordVersion *v) {
+                weeks::Activity a = *weeks::readActivity(s, table, key);
+                a.comment = comment;
+                weeks::modifyActivity(s, table, a, v);
+            },
+            [&table](Store &s, qint64 key) { return weeks::readActivity(s, table, key)->comment; }};
+}
+
 } // namespace
 
 class TestRaces : public QObject {
@@ -254,16 +305,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("engine");
         QTest::addColumn<int>("kind");
-        const char *names[] = {"person", "settings", "template", "user"};
+        const char *names[] = {"person", "settings", "template", "user", "absence", "activity"};
         for (Engine e : engines())
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < 6; ++k)
                 QTest::addRow("%s %s", qPrintable(engineName(e)), names[k]) << int(e) << k;
     }
     void secondSaveIsRefused()
     {
         QFETCH(int, engine);
         QFETCH(int, kind);
-        const RecordKind record = std::vector<RecordKind>{personKind(), settingsKind(), templateKind(), userKind()}.at(kind);
+        const RecordKind record = std::vector<RecordKind>{personKind(), settingsKind(), templateKind(), userKind(), absenceKind(),
+                                                                  activityKind()}
+                                      .at(kind);
         TestDatabase db(fetchEngine(engine));
         Store &a = db.store();
         Store b;

@@ -499,8 +499,9 @@ void TemplateView::editActivity()
         return;
     if (m_hit.isActivity()) {
         std::optional<Activity> a;
+        RecordVersion version;
         try {
-            a = readActivity(m_store, ActivityTable::templates(), m_hit.activity);
+            a = readActivity(m_store, ActivityTable::templates(), m_hit.activity, &version);
         } catch (const StoreError &e) {
             ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Detail_tache_modele"));
         }
@@ -508,7 +509,7 @@ void TemplateView::editActivity()
             refresh();
             return;
         }
-        runDialog(*a);
+        runDialog(*a, version);
         return;
     }
     const QTime start = m_hit.proposedStart.isValid() ? m_hit.proposedStart : m_hit.slotStart;
@@ -531,7 +532,7 @@ void TemplateView::addActivityOver(int weekday, const QTime &start, const QTime 
                                           shared().Secteur_geographique_aucun));
 }
 
-void TemplateView::runDialog(const Activity &activity)
+void TemplateView::runDialog(const Activity &activity, RecordVersion version)
 {
     QList<Sector> activitySectors;
     QList<Sector> geographicSectors;
@@ -554,7 +555,7 @@ void TemplateView::runDialog(const Activity &activity)
         if (edited.key != 0)
             runActivityCommand(
                 *m_undo, m_store, ActivityTable::templates(), tr("Modifier une activité"),
-                [&] { return modifyActivity(m_store, ActivityTable::templates(), edited); }, after,
+                [&] { return modifyActivity(m_store, ActivityTable::templates(), edited, &version); }, after,
                 QStringLiteral("Enregistrer_Click"), QStringLiteral("Detail_tache_modele"));
         else
             runActivityCommand(
