@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QByteArray>("said");
-        QTest::newRow("port too large") << "postgresql://calvenor@db.example:99999/calvenor" << QByteArray("adresse PostgreSQL refusée");
+        QTest::newRow("port too large") << "postgresql://calvenor@db.example:99999/calvenor" << QByteArray("99999");
         QTest::newRow("port zero") << "postgresql://calvenor@db.example:0/calvenor" << QByteArray("1 à 65535");
         QTest::newRow("port in query") << "postgresql://calvenor@/calvenor?host=/tmp&port=70000" << QByteArray("1 à 65535");
         QTest::newRow("port not a number") << "postgresql://calvenor@/calvenor?host=/tmp&port=cinq" << QByteArray("1 à 65535");

@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -51,14 +52,23 @@ ConnectionConfig ConnectionConfig::fromLocator(const QString &locator)
     // the default server.
     const QString shape = QStringLiteral("attendu postgresql://utilisateur@serveur:port/base "
                                          "ou postgresql://utilisateur@/base?host=/dossier/du/socket");
+    // The authority read by hand first: a password in it is refused before
+    // anything else (and never repeated), a bad port named.
+    static const QRegularExpression authority(
+        QStringLiteral("^[a-z]+://(?:([^@/?#]*)@)?(\\[[^\\]]*\\]|[^:/?#@]*)(?::([^/?#@]*))?(?=[/?#]|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch parts = authority.match(locator);
     const QUrl url(locator, QUrl::StrictMode);
-    if (!url.isValid())
-        badLocator(QStringLiteral("adresse mal formée (%1)").arg(shape));
-    if (!url.password().isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("password")))
+    if (parts.captured(1).contains(QLatin1Char(':')) || !url.password().isEmpty()
+        || QUrlQuery(url).hasQueryItem(QStringLiteral("password")))
         badLocator(QStringLiteral("le mot de passe ne doit pas figurer dans l'adresse, où tout utilisateur du poste "
                                   "peut le lire dans la liste des processus ; donnez-le par la variable "
                                   "d'environnement CALVENOR_PGPASSWORD (ou PGPASSWORD) ou par le fichier de mots "
                                   "de passe de PostgreSQL (~/.pgpass)"));
+    if (parts.hasMatch() && !parts.captured(3).isEmpty())
+        locatorPort(parts.captured(3));
+    if (!parts.hasMatch() || !url.isValid())
+        badLocator(QStringLiteral("adresse mal formée (%1)").arg(shape));
     if (url.hasFragment())
         badLocator(QStringLiteral("« #%1 » en trop (%2)").arg(url.fragment(), shape));
     c.host = url.host(QUrl::FullyDecoded);
