@@ -195,6 +195,7 @@ private Q_SLOTS:
 
     void opensThePerson();
     void savesOnlyOnEnregistrer();
+    void anotherWorkstationSavedMeanwhile();
     void hoursBoxes_data();
     void hoursBoxes();
     void nonTenuredFrame();
@@ -256,6 +257,57 @@ void TestViewStaff::opensThePerson()
     QVERIFY(other);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(openViews().size(), 1);
+}
+
+// Another workstation saved the record since this view read it: the save is
+// refused with nothing written; "Non" keeps the edits on screen, "Oui"
+// reloads the stored record, which can then be changed and saved.
+void TestViewStaff::anotherWorkstationSavedMeanwhile()
+{
+    Setup f;
+    PersonnelView *v = openPersonnel(nullptr, f.s, f.martin);
+    QVERIFY(v);
+    {
+        Store other;
+        other.open(ConnectionConfig::fromLocator(f.db.locator()));
+        PersonRecord theirs = *readPerson(other, f.martin);
+        theirs.nom = QStringLiteral("Dupont");
+        savePerson(other, theirs, {}, {});
+    }
+    auto *prenom = child<QLineEdit>(v, "Prenom");
+    prenom->selectAll();
+    QTest::keyClicks(prenom, QStringLiteral("Annie"));
+
+    {
+        Answerer no({QMessageBox::No});
+        child<QPushButton>(v, "Enregistrer")->click();
+        QCOMPARE(no.boxes.size(), 1);
+        QCOMPARE(no.boxes[0].title, QStringLiteral("Modification par un autre poste"));
+        QVERIFY(no.boxes[0].text.startsWith(QStringLiteral("Un autre poste a modifié ces données (la fiche de la personne)")));
+        QVERIFY(no.boxes[0].text.contains(QStringLiteral("Voulez-vous recharger")));
+    }
+    QCOMPARE(readPerson(f.s, f.martin)->nom, QStringLiteral("Dupont"));
+    QCOMPARE(readPerson(f.s, f.martin)->prenom, QStringLiteral("Anne"));
+    QVERIFY(v->isModified());
+    QCOMPARE(prenom->text(), QStringLiteral("Annie"));
+
+    {
+        Answerer yes({QMessageBox::Yes});
+        child<QPushButton>(v, "Enregistrer")->click();
+        QCOMPARE(yes.boxes.size(), 1);
+    }
+    QVERIFY(!v->isModified());
+    QCOMPARE(child<QLineEdit>(v, "Nom")->text(), QStringLiteral("Dupont"));
+    QCOMPARE(prenom->text(), QStringLiteral("Anne"));
+
+    prenom->selectAll();
+    QTest::keyClicks(prenom, QStringLiteral("Annie"));
+    Answerer ok;
+    child<QPushButton>(v, "Enregistrer")->click();
+    QCOMPARE(ok.boxes.size(), 1);
+    QCOMPARE(ok.boxes[0].text, QStringLiteral("Enregistrement réussi."));
+    QCOMPARE(readPerson(f.s, f.martin)->nom, QStringLiteral("Dupont"));
+    QCOMPARE(readPerson(f.s, f.martin)->prenom, QStringLiteral("Annie"));
 }
 
 void TestViewStaff::savesOnlyOnEnregistrer()

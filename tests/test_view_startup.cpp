@@ -5,6 +5,7 @@
 #include "shell/views/errorbox.h"
 #include "shell/views/mainwindow.h"
 #include "shell/views/splashwindow.h"
+#include "store/database.h"
 #include "store/schema.h"
 #include "store/workstation.h"
 #include "support/testdb.h"
@@ -261,8 +262,11 @@ void TestViewStartup::databaseDialogRefuses_data()
     QTest::addColumn<int>("choice");
     QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::addColumn<int>("error");
-    QTest::newRow("create over an existing file") << int(DatabaseDialog::Choice::NewFile)
-                                                  << QByteArray("données de l'an dernier") << int(ErrorCode::DatabaseExists);
+    // Another file is not called a database, and is left as it was.
+    QTest::newRow("create over another file") << int(DatabaseDialog::Choice::NewFile)
+                                              << QByteArray("données de l'an dernier") << int(ErrorCode::NotCalvenorDatabase);
+    QTest::newRow("create over a database") << int(DatabaseDialog::Choice::NewFile) << QByteArray("@calvenor")
+                                            << int(ErrorCode::DatabaseExists);
     QTest::newRow("open a foreign file") << int(DatabaseDialog::Choice::ExistingFile)
                                          << QByteArray("pas une base de données") << int(ErrorCode::NotCalvenorDatabase);
     QTest::newRow("open a missing file") << int(DatabaseDialog::Choice::ExistingFile) << QByteArray()
@@ -277,7 +281,12 @@ void TestViewStartup::databaseDialogRefuses()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calvenor.db"));
-    if (!content.isEmpty()) {
+    if (content == "@calvenor") {
+        createNewDatabase(ConnectionConfig::fromLocator(path), [](Store &s) { schema::createDatabase(s); });
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        content = f.readAll();
+    } else if (!content.isEmpty()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);

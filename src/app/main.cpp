@@ -11,7 +11,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QTranslator>
 
 #include <optional>
@@ -51,8 +53,28 @@ int main(int argc, char **argv)
     StartupDialogs dialogs;
     StartupSequence startup(dialogs, store, registry);
     std::optional<ConnectionConfig> commandLine;
-    if (parser.isSet(dbOption))
-        commandLine = ConnectionConfig::fromLocator(parser.value(dbOption));
+    if (parser.isSet(dbOption)) {
+        // A name the system gives as bytes that are not UTF-8 would reach Qt
+        // as another name; a malformed address would reach the default
+        // server. Both are refused before anything is opened.
+        const QString title = QCoreApplication::translate("Main", "Calvenor");
+        for (int i = 1; i < argc; ++i) {
+            const QByteArray raw(argv[i]);
+            if (QFile::encodeName(QFile::decodeName(raw)) != raw) {
+                QMessageBox::critical(nullptr, title,
+                                      QCoreApplication::translate("Main", "L'argument n°%1 n'est pas un texte UTF-8 valide : "
+                                                                          "un nom de fichier doit s'écrire en UTF-8.")
+                                          .arg(i));
+                return 2;
+            }
+        }
+        try {
+            commandLine = ConnectionConfig::fromLocator(parser.value(dbOption));
+        } catch (const StoreError &e) {
+            QMessageBox::critical(nullptr, title, e.detail());
+            return 2;
+        }
+    }
     StartupResult result = startup.run(instance, commandLine);
     if (!result.window)
         return result.exitCode;

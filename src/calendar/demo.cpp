@@ -373,10 +373,13 @@ public:
 
     DemoSummary run()
     {
+        // Checked inside the piece of work, under its lock: two generations
+        // at once make one school.
+        Transaction work(m_store);
+        m_store.lockForCheck(QStringLiteral("Calvenor:demo"));
         const qint64 staff = m_store.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Store::q(QStringLiteral("Personnel")))).toLongLong();
         if (staff > 0)
             throw StoreError(ErrorCode::DatabaseExists, QStringLiteral("la base contient déjà du personnel"));
-        Transaction work(m_store);
         const QDate today = m_options.today.isValid() ? m_options.today : QDate::currentDate();
         m_year = today.month() >= 8 ? today.year() : today.year() - 1;
         m_summary.schoolYear = m_year;

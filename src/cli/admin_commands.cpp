@@ -22,12 +22,10 @@
 using namespace calvenor;
 using calvenor::cli::UsageError;
 
+using calvenor::cli::printJson;
+
 namespace {
 
-void printJson(QTextStream &out, const QJsonObject &object)
-{
-    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
-}
 
 void openExisting(Store &store, const QString &db)
 {

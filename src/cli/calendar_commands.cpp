@@ -9,6 +9,7 @@
 #include "calendar/publicholidays.h"
 #include "calendar/schoolcalendar.h"
 #include "calendar/theoretical.h"
+#include "store/database.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -27,10 +28,7 @@ using calvenor::cli::UsageError;
 
 namespace {
 
-void printJson(QTextStream &out, const QJsonObject &object)
-{
-    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
-}
+using calvenor::cli::printJson;
 
 // Single-precision hours written as the shortest text that reads back as the
 // same single value (5.6, not 5.599999904632568).
@@ -65,11 +63,13 @@ void requireCount(const QString &command, const QStringList &args, int count, co
         throw UsageError{QStringLiteral("%1 attend %2").arg(command, usage)};
 }
 
+// Only a database of the program is opened: another program's file is
+// refused before anything is read or written.
 void openExisting(Store &store, const QString &db)
 {
     if (db.isEmpty())
         throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
-    store.open(ConnectionConfig::fromLocator(db));
+    openCalvenorDatabase(store, ConnectionConfig::fromLocator(db));
 }
 
 PersonYear personYear(Store &store, qint64 code, YearParts parts)
@@ -216,23 +216,34 @@ int demo(const QStringList &args, const QString &db, QTextStream &out)
     if (db.isEmpty())
         throw UsageError{QStringLiteral("demo demande --db FICHIER")};
     const ConnectionConfig config = ConnectionConfig::fromLocator(db);
-    const bool newFile = config.engine == Engine::SQLite && !QFileInfo::exists(config.file);
-    Store store;
-    store.open(config, true);
     DemoSummary summary;
+    // A new database: the schema and the whole school are built together and
+    // put in place at once. When a database is already there (made before, or
+    // by another command meanwhile), the school goes into it only if it is
+    // the program's and has no staff yet.
+    bool created = false;
     try {
-        if (!store.tableExists(QStringLiteral("Systeme")))
+        createNewDatabase(config, [&](Store &store) {
             schema::createDatabase(store, options.today);
+            summary = generateDemoSchool(store, options);
+        });
+        created = true;
+    } catch (const StoreError &e) {
+        if (e.code() != ErrorCode::DatabaseExists)
+            throw;
+    }
+    if (!created) {
+        Store store;
+        openCalvenorDatabase(store, config);
+        // The check and the school in one piece of work: two demo commands
+        // at once make one school.
+        Transaction work(store);
+        store.lockForCheck(QStringLiteral("Calvenor:demo"));
         const qint64 staff = store.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Store::q(QStringLiteral("Personnel")))).toLongLong();
         if (staff > 0)
             throw UsageError{QStringLiteral("la base %1 contient déjà du personnel : la démonstration demande une base neuve").arg(config.describe())};
         summary = generateDemoSchool(store, options);
-    } catch (...) {
-        // A file this command created and could not fill is no database.
-        store.close();
-        if (newFile)
-            QFile::remove(config.file);
-        throw;
+        work.commit();
     }
     printJson(out, {{QStringLiteral("school_year"), summary.schoolYear},
                     {QStringLiteral("persons"), summary.persons},

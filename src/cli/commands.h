@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -20,6 +21,15 @@ struct UsageError {
 // The application object: a graphical one (never showing a window, no
 // display needed) for the commands that draw pages, a plain one otherwise.
 QCoreApplication *createApplication(int &argc, char **argv);
+// Writes the command's JSON document on one line. A number JSON cannot hold
+// (infinite, not a number: a stored value out of range) is refused with
+// StoreError ValueOutOfRange (exit 1) and nothing is written.
+void printJson(QTextStream &out, const QJsonObject &object);
+// Refuses (UsageError) any argument given to a command that takes none.
+void requireNoArguments(const QString &command, const QStringList &args);
+// The text on one line: line breaks and tabulations become blanks (every
+// message on standard error is one line).
+QString oneLine(const QString &text);
 
 } // namespace calvenor::cli
 

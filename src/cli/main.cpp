@@ -5,12 +5,14 @@
 #include "cli/commands.h"
 
 #include "calendar/timevalues.h"
+#include "store/database.h"
 #include "store/errors.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "store/workstation.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,10 +53,7 @@ const char *usageText =
     "  generate-week MONDAY [--person CODE]  actual hours of that week for the staff (or one person)\n"
     "  delete-week MONDAY [--person CODE]    delete that week's actual hours\n";
 
-void printJson(QTextStream &out, const QJsonObject &object)
-{
-    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
-}
+using calvenor::cli::printJson;
 
 // Single-precision hours printed as the float's shortest text, not its double expansion.
 double jsonSingle(float value)
@@ -68,28 +67,39 @@ void requireArgs(const QStringList &args, int count, const QString &what)
         throw UsageError{QStringLiteral("%1 attend %2").arg(what, count == 1 ? QStringLiteral("un argument") : QStringLiteral("%1 arguments").arg(count))};
 }
 
-int runInit(const QString &db, QTextStream &out)
+int runInit(const QString &db, const QStringList &args, QTextStream &out)
 {
+    cli::requireNoArguments(QStringLiteral("init"), args);
     if (db.isEmpty())
         throw UsageError{QStringLiteral("init demande --db FICHIER")};
-    const ConnectionConfig config = ConnectionConfig::fromLocator(db);
-    if (config.engine == Engine::SQLite && QFileInfo::exists(config.file))
-        throw StoreError(ErrorCode::DatabaseExists, config.file);
-    Store store;
-    store.open(config, true);
-    if (store.tableExists(QStringLiteral("Systeme")))
-        throw StoreError(ErrorCode::DatabaseExists, config.describe());
-    try {
-        schema::createDatabase(store);
-    } catch (...) {
-        // A half-created file is no database: remove it rather than leave it.
-        store.close();
-        if (config.engine == Engine::SQLite)
-            QFile::remove(config.file);
-        throw;
-    }
+    // Built whole beside the target, then put in place only if nothing is
+    // there: a concurrent init, a kill part-way or a failure never leaves a
+    // half-made file, and nothing already there is touched.
+    createNewDatabase(ConnectionConfig::fromLocator(db), [](Store &store) { schema::createDatabase(store); });
     printJson(out, {{QStringLiteral("schema_version"), schema::currentVersionText()}});
     return cli::Ok;
+}
+
+// Qt's own chatter (a driver's "Unable to free statement" after a refused
+// statement) would add lines to the command's one-line message: only its
+// critical messages are kept, on one line.
+void oneLineMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    QTextStream(stderr) << "calvenor-cli: " << cli::oneLine(message) << Qt::endl;
+}
+
+// An argument the system gives as bytes that are not UTF-8 text would reach
+// Qt as another name (its bad bytes replaced): refused rather than used.
+int firstUnfaithfulArgument(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(raw)) != raw)
+            return i;
+    }
+    return 0;
 }
 
 int runTimeCommand(const QString &command, const QStringList &args, QTextStream &out, bool &handled)
@@ -144,44 +154,69 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> application(cli::createApplication(argc, argv));
     QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Calvenor"));
+    qInstallMessageHandler(oneLineMessages);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    const auto fail = [&err](int code, const QString &message) {
+        err << "calvenor-cli: " << cli::oneLine(message) << Qt::endl;
+        return code;
+    };
+
+    if (const int bad = firstUnfaithfulArgument(argc, argv))
+        return fail(cli::BadArguments, QStringLiteral("l'argument n°%1 n'est pas un texte UTF-8 valide : un nom de "
+                                                      "fichier doit s'écrire en UTF-8")
+                                           .arg(bad));
 
     QStringList args = app.arguments().mid(1);
     QString db;
+    bool dbGiven = false;
     QString command;
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == QLatin1String("--db")) {
-            if (i + 1 >= args.size()) {
-                err << "calvenor-cli: --db attend un fichier ou une adresse postgresql://" << Qt::endl;
-                return cli::BadArguments;
-            }
+            if (i + 1 >= args.size())
+                return fail(cli::BadArguments, QStringLiteral("--db attend un fichier ou une adresse postgresql://"));
+            if (dbGiven)
+                return fail(cli::BadArguments, QStringLiteral("--db est donné deux fois"));
+            dbGiven = true;
             db = args.at(++i);
+            if (db.isEmpty())
+                return fail(cli::BadArguments, QStringLiteral("--db attend un fichier ou une adresse postgresql://, pas un texte vide"));
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             out << usageText;
             return cli::Ok;
         } else if (command.isEmpty()) {
+            if (a.startsWith(QLatin1String("--")))
+                return fail(cli::BadArguments, QStringLiteral("option inconnue « %1 » (voir --help)").arg(a));
             command = a;
         } else {
             rest << a;
         }
     }
-    if (command.isEmpty()) {
-        err << "calvenor-cli: aucune commande (voir --help)" << Qt::endl;
-        return cli::BadArguments;
+    if (command.isEmpty())
+        return fail(cli::BadArguments, QStringLiteral("aucune commande (voir --help)"));
+    // A malformed address is refused before anything is tried, never read
+    // as the default server.
+    if (!db.isEmpty()) {
+        try {
+            ConnectionConfig::fromLocator(db);
+        } catch (const StoreError &e) {
+            return fail(cli::BadArguments, e.detail());
+        }
     }
 
     // Failures on standard error in the same words as the desktop boxes.
     ErrorReporter::setSink([&err](const ErrorReport &r) {
-        err << "calvenor-cli: " << r.title() << " : " << QString(r.text()).replace(QLatin1Char('\n'), QStringLiteral(" — ")) << Qt::endl;
+        err << "calvenor-cli: " << cli::oneLine(r.title() + QStringLiteral(" : ") + QString(r.text()).replace(QLatin1Char('\n'), QStringLiteral(" — ")))
+            << Qt::endl;
     });
 
     try {
         if (command == QLatin1String("init"))
-            return runInit(db, out);
+            return runInit(db, rest, out);
         if (command == QLatin1String("where")) {
+            cli::requireNoArguments(command, rest);
             const ConnectionConfig config = db.isEmpty() ? loadConnectionConfig() : ConnectionConfig::fromLocator(db);
             printJson(out, {{QStringLiteral("engine"), config.engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql")},
                             {QStringLiteral("database"), config.engine == Engine::SQLite ? config.file : config.describe()}});
@@ -207,13 +242,10 @@ int main(int argc, char **argv)
             if (handled)
                 return code;
         }
-        err << "calvenor-cli: commande inconnue « " << command << " » (voir --help)" << Qt::endl;
-        return cli::BadArguments;
+        return fail(cli::BadArguments, QStringLiteral("commande inconnue « %1 » (voir --help)").arg(command));
     } catch (const UsageError &e) {
-        err << "calvenor-cli: " << e.message << Qt::endl;
-        return cli::BadArguments;
+        return fail(cli::BadArguments, e.message);
     } catch (const StoreError &e) {
-        err << "calvenor-cli: " << e.message() << " [" << e.number() << "]" << Qt::endl;
-        return cli::DatabaseFailure;
+        return fail(cli::DatabaseFailure, e.message() + QStringLiteral(" [%1]").arg(e.number()));
     }
 }

@@ -214,8 +214,28 @@ QStringList holidayModes()
     return {tr("Durée forfaitaire"), tr("Durée réelle de la journée"), tr("Aucune heure décomptée")};
 }
 
-SoftwareSettings loadSettings(Store &store)
+RecordRows settingsRecordRows()
 {
+    const QStringList constants = names(kHourColumns) + names(kFlagColumns) + names(kColourColumns)
+        + names(kConstantTextColumns) + names(kIntColumns);
+    QStringList calendar;
+    for (const char *c : kCalendarColumns)
+        calendar << u(c);
+    return RecordRows(QStringLiteral("Parametres"), tr("les paramètres du logiciel"))
+        .add(QStringLiteral("SELECT %1 FROM %2").arg(selectList(names(kSchoolColumns)), col(u("Etablissement"))))
+        .add(QStringLiteral("SELECT %1 FROM %2").arg(col(u("Sauvegarde_automatique")), col(u("Systeme"))))
+        .add(QStringLiteral("SELECT %1 FROM %2").arg(selectList(constants), col(u("Constantes"))))
+        .add(QStringLiteral("SELECT %1 FROM %2").arg(selectList(calendar), col(u("Vacances"))))
+        .add(QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(col(u("Date")), col(u("TRAVAIL")), col(u("Description")), col(u("Jour_ferie"))));
+}
+
+SoftwareSettings loadSettings(Store &store, RecordVersion *version)
+{
+    if (version) {
+        SoftwareSettings s;
+        *version = readVersioned(store, settingsRecordRows(), [&] { s = loadSettings(store); });
+        return s;
+    }
     SoftwareSettings s;
     {
         QSqlQuery row = store.select(QStringLiteral("SELECT %1 FROM %2").arg(selectList(names(kSchoolColumns)), col(u("Etablissement"))));
@@ -346,10 +366,10 @@ void checkSettings(const SoftwareSettings &s)
     }
 }
 
-void saveSettings(Store &store, const SoftwareSettings &s)
+void saveSettings(Store &store, const SoftwareSettings &s, RecordVersion *version)
 {
     checkSettings(s);
-    Transaction work(store);
+    VersionedSave work(store, settingsRecordRows(), version);
 
     // 1. The school and the Systeme row.
     {

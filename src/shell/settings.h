@@ -9,6 +9,7 @@
 #include "calendar/schoolcalendar.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
+#include "store/optimistic.h"
 #include "store/store.h"
 
 #include <QString>
@@ -74,9 +75,12 @@ struct SoftwareSettings {
     QString pathLogo;
 };
 
-// Reads every setting. Throws StoreError MissingReferenceRow when a one-row
-// table has no row.
-SoftwareSettings loadSettings(Store &store);
+// Reads every setting (and, with `version`, their version for saveSettings()).
+// Throws StoreError MissingReferenceRow when a one-row table has no row.
+SoftwareSettings loadSettings(Store &store, RecordVersion *version = nullptr);
+// The rows the settings view saves (the logo path aside, which belongs to the
+// workstation).
+RecordRows settingsRecordRows();
 
 // Refuses what cannot be stored (Refusal, title "Gestion des paramètres"):
 // a text longer than its column, a durations out of range, an unknown list
@@ -88,8 +92,10 @@ void checkSettings(const SoftwareSettings &settings);
 // Writes every setting as one piece of work (after checkSettings), then the
 // logo path to the INI file. When the adjustment of the hours to work is
 // common to all ("Commun libre" false), every person gets it. The caller then
-// reloads the program-wide values (Init_logiciel).
-void saveSettings(Store &store, const SoftwareSettings &settings);
+// reloads the program-wide values (Init_logiciel). With the `version` read by
+// loadSettings(), settings that another workstation saved meanwhile are
+// refused (RecordChanged, nothing written); `version` then follows the save.
+void saveSettings(Store &store, const SoftwareSettings &settings, RecordVersion *version = nullptr);
 
 // The school's public holidays proposed for the school year beginning in
 // September of `year`: the French public holidays, counted ("Oui") when they

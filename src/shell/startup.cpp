@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "store/database.h"
 #include "store/schema.h"
 
 #include <QCoreApplication>
@@ -25,32 +26,13 @@ QString runningVersion()
 
 void openDatabase(Store &store, const ConnectionConfig &config, OpenMode mode)
 {
-    const QString systeme = QStringLiteral("Systeme");
-    if (mode == OpenMode::Existing) {
-        store.open(config, false);
-        try {
-            schema::databaseVersion(store);
-        } catch (...) {
-            store.close();
-            throw;
-        }
-        return;
+    store.close();
+    if (mode == OpenMode::Create) {
+        // Built whole beside the target and put in place only if nothing is
+        // there yet: the same path as the command line's init.
+        createNewDatabase(config, [](Store &created) { schema::createDatabase(created); });
     }
-
-    const bool newFile = config.engine == Engine::SQLite;
-    if (newFile && QFileInfo::exists(config.file))
-        throw StoreError(ErrorCode::DatabaseExists, QDir::toNativeSeparators(config.file));
-    store.open(config, true);
-    try {
-        if (!newFile && store.tableExists(systeme))
-            throw StoreError(ErrorCode::DatabaseExists, config.describe());
-        schema::createDatabase(store);
-    } catch (...) {
-        store.close();
-        if (newFile)
-            QFile::remove(config.file);
-        throw;
-    }
+    openCalvenorDatabase(store, config);
 }
 
 // ---------------------------------------------------------------------------
@@ -181,29 +163,24 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::acquire()
 {
-    if (m_held)
+    if (m_lock.isLocked())
         return true;
-    m_lock = std::make_unique<QLockFile>(m_path);
-    // Never stale by age: a lock is given up only when the process that holds
-    // it no longer runs.
-    m_lock->setStaleLockTime(0);
-    m_held = m_lock->tryLock(0);
-    if (!m_held)
-        m_lock.reset();
-    return m_held;
+    // Whatever the file says (a process id that now belongs to this very
+    // copy, after a restart): only a live holder of the lock keeps us out.
+    if (!m_lock.tryLock(m_path))
+        return false;
+    m_lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    return true;
 }
 
 void SingleInstance::release()
 {
-    if (m_lock)
-        m_lock->unlock();
-    m_lock.reset();
-    m_held = false;
+    m_lock.unlock();
 }
 
 bool SingleInstance::isHeld() const
 {
-    return m_held;
+    return m_lock.isLocked();
 }
 
 } // namespace calvenor

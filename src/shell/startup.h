@@ -3,10 +3,10 @@
 // single-copy guard, and the texts of the questions asked at start and at exit.
 #pragma once
 
+#include "store/filelock.h"
 #include "store/store.h"
 
 #include <QDateTime>
-#include <QLockFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -63,10 +63,11 @@ enum class OpenMode {
 };
 
 // Opens `store` on `config`. Existing: the database must hold the program's
-// tables (NotCalvenorDatabase otherwise). Create: an SQLite file that already
-// exists, or a PostgreSQL database that already holds the program's tables, is
-// refused (DatabaseExists) and left untouched; when the creation fails, the new
-// SQLite file is removed. Throws StoreError; the store is closed on failure.
+// tables (NotCalvenorDatabase otherwise). Create: the database is made by
+// createNewDatabase() (built whole, then put in place only if nothing is
+// there), then opened; anything already there is refused (DatabaseExists, or
+// NotCalvenorDatabase for another file or another program's tables) and left
+// untouched. Throws StoreError; the store is closed on failure.
 void openDatabase(Store &store, const ConnectionConfig &config, OpenMode mode);
 
 // ---------------------------------------------------------------------------
@@ -116,9 +117,11 @@ BackupSettings readBackupSettings(Store &store);
 bool backupReminderDue(const QDateTime &lastBackup, const QDateTime &now);
 
 // ---------------------------------------------------------------------------
-// Single copy per user on this workstation: a lock file in the user's runtime
-// (or temporary) folder. The lock of a copy that crashed is taken over, since
-// its process no longer exists.
+// Single copy per user on this workstation: a lock held on a file of the
+// user's runtime (or temporary) folder. The system gives the lock up when the
+// copy that held it ends, however it ends, so a copy that crashed never keeps
+// the next one out, whatever process id either gets; the file itself stays
+// and only says which process holds it.
 class SingleInstance {
 public:
     // `key` names the lock; the default is the program's own.
@@ -135,8 +138,7 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
-    bool m_held = false;
+    FileLock m_lock;
 };
 
 } // namespace calvenor

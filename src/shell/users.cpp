@@ -75,11 +75,19 @@ std::vector<qint64> categoryKeys(Store &store)
     return keys;
 }
 
-qint64 insertUser(Store &store, const QString &name, const QString &password, const QString &droit)
+// The users' rules (a name used once, the last administrator) are checked
+// under this lock, in the piece of work that writes.
+void lockUsers(Store &store)
+{
+    store.lockForCheck(QStringLiteral("Calvenor:Utilisateur"));
+}
+
+// `hash`: the password already hashed.
+qint64 insertUser(Store &store, const QString &name, const QString &hash, const QString &droit)
 {
     const qint64 code = store.insert(QStringLiteral("Utilisateur"),
                                      {QStringLiteral("Nom"), QStringLiteral("Password"), QStringLiteral("Droit")},
-                                     {name, hashPassword(password), droit}, QStringLiteral("Code"));
+                                     {name, hash, droit}, QStringLiteral("Code"));
     for (qint64 category : categoryKeys(store))
         store.insertRow(QStringLiteral("Droit"),
                         {QStringLiteral("Id_user"), QStringLiteral("Id_categorie"), QStringLiteral("Niveau_droit")},
@@ -99,8 +107,21 @@ QList<User> listUsers(Store &store)
     return list;
 }
 
-std::optional<User> findUser(Store &store, qint64 code)
+RecordRows userRecordRows(qint64 code)
 {
+    return RecordRows(QStringLiteral("Utilisateur/%1").arg(code), tr("l'utilisateur"))
+        .add(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                 .arg(col("Nom"), col("Password"), col("Droit"), col("Utilisateur"), col("Code")),
+             {code});
+}
+
+std::optional<User> findUser(Store &store, qint64 code, RecordVersion *version)
+{
+    if (version) {
+        std::optional<User> user;
+        *version = readVersioned(store, userRecordRows(code), [&] { user = findUser(store, code); });
+        return user;
+    }
     QSqlQuery row = store.select(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 = ?")
                                      .arg(col("Code"), col("Nom"), col("Droit"), col("Utilisateur")),
                                  {code});
@@ -170,41 +191,58 @@ LoginResult Login(Store &store, const QString &name, const QString &password)
     return result;
 }
 
-qint64 createUser(Store &store, const QString &name, const QString &password, const QString &droit)
+qint64 createUser(Store &store, const QString &name, const QString &password, const QString &droit, RecordVersion *version)
 {
-    checkName(store, name, 0);
+    if (name.trimmed().isEmpty())
+        refuse(QT_TRANSLATE_NOOP("Users", "Le nom de l'utilisateur est obligatoire."));
     checkKind(droit);
     if (password.isEmpty())
         refuse(QT_TRANSLATE_NOOP("Users", "Le mot de passe d'un nouvel utilisateur est obligatoire."));
+    // The slow hash before the lock: other workstations do not wait for it.
+    const QString hash = hashPassword(password);
     Transaction work(store);
-    const qint64 code = insertUser(store, name, password, droit);
+    lockUsers(store);
+    checkName(store, name, 0);
+    const qint64 code = insertUser(store, name, hash, droit);
+    const RecordVersion saved = version ? currentVersion(store, userRecordRows(code)) : RecordVersion();
     work.commit();
+    if (version)
+        *version = saved;
     return code;
 }
 
-void updateUser(Store &store, qint64 code, const QString &name, const QString &password, const QString &droit)
+void updateUser(Store &store, qint64 code, const QString &name, const QString &password, const QString &droit,
+                RecordVersion *version)
 {
+    if (name.trimmed().isEmpty())
+        refuse(QT_TRANSLATE_NOOP("Users", "Le nom de l'utilisateur est obligatoire."));
+    checkKind(droit);
+    const QString hash = password.isEmpty() ? QString() : hashPassword(password);
+    // Every rule is checked under the lock, inside the piece of work that
+    // writes: two administrators at two workstations cannot both pass it.
+    VersionedSave save(store, userRecordRows(code), version);
+    lockUsers(store);
     const std::optional<User> user = findUser(store, code);
     if (!user)
         refuse(QT_TRANSLATE_NOOP("Users", "Cet utilisateur n'existe plus."));
     checkName(store, name, code);
-    checkKind(droit);
     if (user->droit == rightAdministrator && droit != rightAdministrator && loginRequired(store)
         && administratorCount(store) <= 1)
         refuse(QT_TRANSLATE_NOOP("Users",
                                  "Le dernier administrateur ne peut pas devenir utilisateur standard tant que le nom "
                                  "et le mot de passe sont demandés au démarrage du logiciel."));
-    Transaction work(store);
     store.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?").arg(col("Utilisateur"), col("Nom"), col("Droit"), col("Code")),
                {name, droit, code});
-    if (!password.isEmpty())
+    if (!hash.isEmpty())
         store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(col("Utilisateur"), col("Password"), col("Code")),
-                   {hashPassword(password), code});
-    work.commit();
+                   {hash, code});
+    save.commit();
 }
 
 void deleteUser(Store &store, qint64 code)
 {
+    Transaction work(store);
+    lockUsers(store);
     const std::optional<User> user = findUser(store, code);
     if (!user)
         return;
@@ -212,7 +250,6 @@ void deleteUser(Store &store, qint64 code)
         refuse(QT_TRANSLATE_NOOP("Users",
                                  "Vous ne pouvez pas supprimer le dernier administrateur tant que le nom et le mot de "
                                  "passe sont demandés au démarrage du logiciel."));
-    Transaction work(store);
     store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(col("Droit"), col("Id_user")), {code});
     store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(col("Utilisateur"), col("Code")), {code});
     work.commit();
@@ -225,20 +262,27 @@ bool loginRequired(Store &store)
 
 void setLoginRequired(Store &store, bool required)
 {
+    Transaction work(store);
+    lockUsers(store);
     if (required && administratorCount(store) == 0)
         refuse(QT_TRANSLATE_NOOP("Users",
                                  "Il faut un administrateur pour demander le nom et le mot de passe au démarrage du "
                                  "logiciel."));
     store.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(col("Systeme"), col("Login")), {required});
+    work.commit();
 }
 
 qint64 enableLogin(Store &store, const QString &name, const QString &password)
 {
-    checkName(store, name, 0);
+    if (name.trimmed().isEmpty())
+        refuse(QT_TRANSLATE_NOOP("Users", "Le nom de l'utilisateur est obligatoire."));
     if (password.isEmpty())
         refuse(QT_TRANSLATE_NOOP("Users", "Le mot de passe d'un nouvel utilisateur est obligatoire."));
+    const QString hash = hashPassword(password);
     Transaction work(store);
-    const qint64 code = insertUser(store, name, password, rightAdministrator);
+    lockUsers(store);
+    checkName(store, name, 0);
+    const qint64 code = insertUser(store, name, hash, rightAdministrator);
     store.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(col("Systeme"), col("Login")), {true});
     work.commit();
     return code;
@@ -263,6 +307,7 @@ void setUserRight(Store &store, qint64 code, qint64 categoryId, const QString &l
     if (!accessLevelTexts().contains(level))
         refuse(QT_TRANSLATE_NOOP("Users", "Le niveau de droit « %1 » est inconnu."), level);
     Transaction work(store);
+    lockUsers(store);
     const QVariant exists = store.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %3 = ?")
                                              .arg(col("Droit"), col("Id_user"), col("Id_categorie")),
                                          {code, categoryId});

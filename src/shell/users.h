@@ -11,6 +11,7 @@
 #pragma once
 
 #include "shell/refusal.h"
+#include "store/optimistic.h"
 #include "store/store.h"
 
 #include <QList>
@@ -28,7 +29,10 @@ struct User {
 
 // Every user, ordered by name (then key).
 QList<User> listUsers(Store &store);
-std::optional<User> findUser(Store &store, qint64 code);
+// With `version`, the user's version as read, for updateUser().
+std::optional<User> findUser(Store &store, qint64 code, RecordVersion *version = nullptr);
+// The rows of a user that the users view edits: name, password, kind.
+RecordRows userRecordRows(qint64 code);
 int administratorCount(Store &store);
 
 // ---------------------------------------------------------------------------
@@ -62,12 +66,18 @@ LoginResult Login(Store &store, const QString &name, const QString &password);
 // ---------------------------------------------------------------------------
 // Accounts. Refusals (empty name or password, a name already taken, the last
 // administrator, an unknown kind of user) throw Refusal and write nothing.
+// The rules are checked in the piece of work that writes, under a lock: they
+// hold however many workstations change the users at the same moment.
 
 // A new user, with the level "Aucun" on every staff category; returns the key
-// the engine gave it.
-qint64 createUser(Store &store, const QString &name, const QString &password, const QString &droit);
-// Changes a user; an empty password leaves the stored one unchanged.
-void updateUser(Store &store, qint64 code, const QString &name, const QString &password, const QString &droit);
+// the engine gave it (and, with `version`, the new user's version).
+qint64 createUser(Store &store, const QString &name, const QString &password, const QString &droit,
+                  RecordVersion *version = nullptr);
+// Changes a user; an empty password leaves the stored one unchanged. With the
+// `version` read by findUser(), a user changed meanwhile by another
+// workstation is refused (RecordChanged), and `version` follows the save.
+void updateUser(Store &store, qint64 code, const QString &name, const QString &password, const QString &droit,
+                RecordVersion *version = nullptr);
 // Deletes a user and its levels.
 void deleteUser(Store &store, qint64 code);
 

@@ -390,11 +390,38 @@ void checkPerson(const PersonRecord &p, const QList<HistoryEntry> &history)
     }
 }
 
+RecordRows personRecordRows(qint64 code)
+{
+    QStringList names;
+    for (const auto &[name, value] : recordFields(PersonRecord{})) {
+        Q_UNUSED(value);
+        names << Store::q(name);
+    }
+    return RecordRows(QStringLiteral("Personnel/%1").arg(code), tr("la fiche de la personne"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(names.join(QStringLiteral(", ")), col("Personnel"), col("Code personnel")),
+             {code})
+        .add(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?").arg(col("Prénom"), col("Date de naissance"), col("Enfants"), col("Code personnel")),
+             {code})
+        .add(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ?")
+                 .arg(col("Etablissement"), col("Ville"), col("Debut"), col("Fin"), col("Historique"), col("Code personnel")),
+             {code});
+}
+
+RecordVersion readPersonRecord(Store &store, qint64 code, std::optional<PersonRecord> &person, QList<Child> &children,
+                               QList<HistoryEntry> &history)
+{
+    return readVersioned(store, personRecordRows(code), [&] {
+        person = readPerson(store, code);
+        children = readChildren(store, code);
+        history = readHistory(store, code);
+    });
+}
+
 void savePerson(Store &store, const PersonRecord &person, const QList<Child> &children,
-                const QList<HistoryEntry> &history)
+                const QList<HistoryEntry> &history, RecordVersion *version)
 {
     checkPerson(person, history);
-    Transaction work(store);
+    VersionedSave work(store, personRecordRows(person.code), version);
     QStringList sets;
     QVariantList values;
     for (const auto &[name, value] : recordFields(person)) {
@@ -450,6 +477,8 @@ int personCount(Store &store)
 void deletePerson(Store &store, qint64 code)
 {
     Transaction work(store);
+    // Two workstations deleting the last two persons: one of them is refused.
+    store.lockForCheck(QStringLiteral("Calvenor:Personnel"));
     if (personCount(store) <= 1)
         throw Refusal(tr("Suppression de personne"),
                       tr("Vous ne pouvez pas supprimer cette personne, car c'est la dernière personne du logiciel. "

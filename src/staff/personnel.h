@@ -11,6 +11,7 @@
 
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
+#include "store/optimistic.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -126,12 +127,23 @@ QList<HistoryEntry> readHistory(Store &store, qint64 code);
 // before it begins, a history row whose end is before its start.
 void checkPerson(const PersonRecord &person, const QList<HistoryEntry> &history = {});
 
+// The rows "Enregistrer" writes: the person's columns of `Personnel`, the
+// children, the schools attended. Their version guards a save against a
+// change made meanwhile by another workstation.
+RecordRows personRecordRows(qint64 code);
+// Reads the person with its lists and returns their version (see
+// store/optimistic.h); `person` is empty for an unknown code.
+RecordVersion readPersonRecord(Store &store, qint64 code, std::optional<PersonRecord> &person, QList<Child> &children,
+                               QList<HistoryEntry> &history);
+
 // Saves an existing person with its children and history (which replace the
 // stored lists), as one piece of work. `Temp` receives "A". When the person
 // no longer works on Saturdays, the Saturday activities of the fixed weekly
-// planning go.
+// planning go. With the `version` read by readPersonRecord(), a record that
+// another workstation changed meanwhile is refused (RecordChanged, nothing
+// written); `version` then follows the save.
 void savePerson(Store &store, const PersonRecord &person, const QList<Child> &children,
-                const QList<HistoryEntry> &history);
+                const QList<HistoryEntry> &history, RecordVersion *version = nullptr);
 
 // The first save of a new person, as one piece of work: the row, its lists,
 // the public holidays of its contract period (unless holidays count the real

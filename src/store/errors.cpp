@@ -14,7 +14,7 @@ QString errorMessage(ErrorCode code)
     case ErrorCode::DatabaseMissing:
         return QStringLiteral("Le fichier de la base de données est introuvable.");
     case ErrorCode::DatabaseLocked:
-        return QStringLiteral("La base de données est verrouillée par un autre programme ; réessayez dans un instant.");
+        return QStringLiteral("Un autre poste est en train d'écrire dans la base de données : réessayez dans un instant.");
     case ErrorCode::NotCalvenorDatabase:
         return QStringLiteral("Ce fichier n'est pas une base de données Calvenor, ou il est endommagé.");
     case ErrorCode::DatabaseExists:
@@ -29,6 +29,8 @@ QString errorMessage(ErrorCode code)
         return QStringLiteral("La base de données a refusé l'opération.");
     case ErrorCode::ConstraintViolation:
         return QStringLiteral("L'opération a été refusée : elle contredit une règle de la base de données (doublon ou donnée encore utilisée).");
+    case ErrorCode::RecordChanged:
+        return QStringLiteral("Un autre poste a modifié ces données depuis que vous les avez ouvertes : vos modifications n'ont pas été enregistrées.");
     case ErrorCode::FileError:
         return QStringLiteral("Le fichier n'a pas pu être lu ou écrit.");
     case ErrorCode::IniError:
@@ -37,6 +39,8 @@ QString errorMessage(ErrorCode code)
         return QStringLiteral("Fichier LDB introuvable");
     case ErrorCode::BadInput:
         return QStringLiteral("La valeur saisie n'est pas valide.");
+    case ErrorCode::ValueOutOfRange:
+        return QStringLiteral("Une valeur enregistrée dans la base de données est hors des limites permises.");
     case ErrorCode::Unknown:
         break;
     }

@@ -27,12 +27,14 @@ enum class ErrorCode : int {
     // Statements.
     SqlError = 1101,              // the engine refused a statement
     ConstraintViolation = 1102,   // a key, uniqueness or relation refused a write
+    RecordChanged = 1103,         // another workstation changed the record since it was read
     // Files and workstation services.
     FileError = 1201,             // a file could not be read or written
     IniError = 1202,              // the INI file could not be written
     LockFolderMissing = 1203,     // the folder of connected workstations is unreachable
     // Input.
     BadInput = 1301,              // a typed value cannot be read
+    ValueOutOfRange = 1302,       // a stored value that cannot be written out (infinite, not a number)
     Unknown = 1999,
 };
 

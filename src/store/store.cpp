@@ -1,5 +1,7 @@
 #include "store/store.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -16,6 +18,25 @@ namespace calvenor {
 
 // ---------------------------------------------------------------- configuration
 
+namespace {
+
+[[noreturn]] void badLocator(const QString &why)
+{
+    throw StoreError(ErrorCode::BadInput, QStringLiteral("adresse PostgreSQL refusée : %1").arg(why));
+}
+
+// A port number written in an address: 1 to 65535, digits only.
+int locatorPort(const QString &text)
+{
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok || port < 1 || port > 65535 || text.contains(QLatin1Char('+')) || text.contains(QLatin1Char('-')))
+        badLocator(QStringLiteral("port « %1 » hors de 1 à 65535").arg(text));
+    return port;
+}
+
+} // namespace
+
 ConnectionConfig ConnectionConfig::fromLocator(const QString &locator)
 {
     ConnectionConfig c;
@@ -27,25 +48,58 @@ ConnectionConfig ConnectionConfig::fromLocator(const QString &locator)
         return c;
     }
     c.engine = Engine::PostgreSQL;
-    const QUrl url(locator);
-    c.host = url.host();
+    // Every part is checked: a malformed address is refused, never read as
+    // the default server.
+    const QString shape = QStringLiteral("attendu postgresql://utilisateur@serveur:port/base "
+                                         "ou postgresql://utilisateur@/base?host=/dossier/du/socket");
+    // The authority read by hand first: a password in it is refused before
+    // anything else (and never repeated), a bad port named.
+    static const QRegularExpression authority(
+        QStringLiteral("^[a-z]+://(?:([^@/?#]*)@)?(\\[[^\\]]*\\]|[^:/?#@]*)(?::([^/?#@]*))?(?=[/?#]|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch parts = authority.match(locator);
+    const QUrl url(locator, QUrl::StrictMode);
+    if (parts.captured(1).contains(QLatin1Char(':')) || !url.password().isEmpty()
+        || QUrlQuery(url).hasQueryItem(QStringLiteral("password")))
+        badLocator(QStringLiteral("le mot de passe ne doit pas figurer dans l'adresse, où tout utilisateur du poste "
+                                  "peut le lire dans la liste des processus ; donnez-le par la variable "
+                                  "d'environnement CALVENOR_PGPASSWORD (ou PGPASSWORD) ou par le fichier de mots "
+                                  "de passe de PostgreSQL (~/.pgpass)"));
+    if (parts.hasMatch() && !parts.captured(3).isEmpty())
+        locatorPort(parts.captured(3));
+    if (!parts.hasMatch() || !url.isValid())
+        badLocator(QStringLiteral("adresse mal formée (%1)").arg(shape));
+    if (url.hasFragment())
+        badLocator(QStringLiteral("« #%1 » en trop (%2)").arg(url.fragment(), shape));
+    c.host = url.host(QUrl::FullyDecoded);
+    if (url.port() == 0)
+        badLocator(QStringLiteral("port « 0 » hors de 1 à 65535"));
     c.port = url.port(5432);
-    c.user = url.userName();
-    c.password = url.password();
-    c.database = url.path().mid(1);
-    const QUrlQuery query(url);
+    c.user = url.userName(QUrl::FullyDecoded);
+    const QString path = url.path(QUrl::FullyDecoded);
+    c.database = path.mid(1);
+    if (!path.startsWith(QLatin1Char('/')) || c.database.isEmpty() || c.database.contains(QLatin1Char('/')))
+        badLocator(QStringLiteral("nom de base absent ou invalide (%1)").arg(shape));
     // A local socket folder is given as ?host=/path (libpq's own convention).
-    if (query.hasQueryItem(QStringLiteral("host")))
-        c.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
-    if (query.hasQueryItem(QStringLiteral("port")))
-        c.port = query.queryItemValue(QStringLiteral("port")).toInt();
-    if (query.hasQueryItem(QStringLiteral("user")))
-        c.user = query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
-    if (c.password.isEmpty()) {
-        c.password = qEnvironmentVariable("CALVENOR_PGPASSWORD");
-        if (c.password.isEmpty())
-            c.password = qEnvironmentVariable("PGPASSWORD");
+    const QUrlQuery query(url);
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("host")) {
+            if (value.trimmed().isEmpty())
+                badLocator(QStringLiteral("paramètre host vide (%1)").arg(shape));
+            c.host = value;
+        } else if (key == QLatin1String("port")) {
+            c.port = locatorPort(value);
+        } else if (key == QLatin1String("user")) {
+            c.user = value;
+        } else {
+            badLocator(QStringLiteral("paramètre inconnu « %1 » (seuls host, port et user sont acceptés)").arg(key));
+        }
     }
+    if (c.host.isEmpty())
+        badLocator(QStringLiteral("serveur absent (%1)").arg(shape));
+    c.password = qEnvironmentVariable("CALVENOR_PGPASSWORD");
+    if (c.password.isEmpty())
+        c.password = qEnvironmentVariable("PGPASSWORD");
     return c;
 }
 
@@ -104,7 +158,11 @@ ErrorCode classify(Engine engine, const QSqlError &error)
             case SQLITE_CORRUPT:
                 return ErrorCode::NotCalvenorDatabase;
             case SQLITE_CANTOPEN:
-                return ErrorCode::DatabaseUnreachable;
+            case SQLITE_IOERR:
+            case SQLITE_FULL:
+            case SQLITE_PERM:
+                // A local file: never "the server does not answer".
+                return ErrorCode::FileError;
             default:
                 break;
             }
@@ -176,8 +234,10 @@ void Store::open(const ConnectionConfig &config, bool create)
         if (config.file.isEmpty())
             throw StoreError(ErrorCode::DatabaseMissing, QStringLiteral("aucun fichier indiqué"));
         if (info.isDir())
-            throw StoreError(ErrorCode::NotCalvenorDatabase, QDir::toNativeSeparators(config.file));
-        if (!info.exists()) {
+            throw StoreError(ErrorCode::FileError,
+                             QStringLiteral("%1 est un dossier, pas un fichier").arg(QDir::toNativeSeparators(config.file)));
+        const bool creating = !info.exists();
+        if (creating) {
             if (!create)
                 throw StoreError(ErrorCode::DatabaseMissing, QDir::toNativeSeparators(config.file));
             if (!QDir().mkpath(info.absolutePath()))
@@ -186,17 +246,35 @@ void Store::open(const ConnectionConfig &config, bool create)
         QSqlError failure;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-            db.setDatabaseName(config.file);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(config.busyTimeoutMs));
+            QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(config.busyTimeoutMs);
+            if (create) {
+                db.setDatabaseName(config.file);
+            } else {
+                // An existing database is opened without the right to create
+                // one: a file removed meanwhile is reported, never replaced by
+                // an empty one.
+                db.setDatabaseName(QStringLiteral("file:")
+                                   + QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/"))
+                                   + QStringLiteral("?mode=rw"));
+                options += QStringLiteral(";QSQLITE_OPEN_URI");
+            }
+            db.setConnectOptions(options);
             if (!db.open())
                 failure = db.lastError();
         }
         if (failure.isValid()) {
             QSqlDatabase::removeDatabase(m_connectionName);
-            const ErrorCode code = classify(Engine::SQLite, failure);
-            throw StoreError(code == ErrorCode::SqlError ? ErrorCode::DatabaseUnreachable : code, errorDetail(failure));
+            ErrorCode code = classify(Engine::SQLite, failure);
+            if (code == ErrorCode::SqlError || code == ErrorCode::DatabaseUnreachable)
+                code = QFileInfo::exists(config.file) ? ErrorCode::FileError : ErrorCode::DatabaseMissing;
+            throw StoreError(code, QDir::toNativeSeparators(config.file) + QStringLiteral(" : ") + errorDetail(failure));
         }
         configureSqlite();
+        // The journal mode is a property of the file: chosen once, when the
+        // file is made (the classic rollback journal keeps the database in a
+        // single file that can be copied as it is), never switched on opening.
+        if (creating)
+            exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
         return;
     }
 
@@ -239,16 +317,17 @@ void Store::configureSqlite()
         }
     }
     try {
-        // Rejects a file that is not an SQLite database at all.
+        // Rejects a file that is not an SQLite database at all. A database
+        // that another workstation is writing is busy, not damaged.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const StoreError &e) {
         close();
+        if (e.code() == ErrorCode::DatabaseLocked)
+            throw;
         throw StoreError(ErrorCode::NotCalvenorDatabase, e.detail());
     }
+    // Both are settings of this connection only: nothing is written to the file.
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    // A local file used by one workstation: the classic rollback journal keeps
-    // the database in a single file that can be copied as it is.
-    exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     exec(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
@@ -556,16 +635,32 @@ double Store::number(const QVariant &v)
 
 // ---------------------------------------------------------------- transactions
 
-void Store::begin()
+void Store::begin(bool forReading)
 {
     if (m_depth == 0) {
         m_rollbackOnly = false;
+        // A write takes SQLite's write lock at once, before anything is read:
+        // a check made inside the transaction holds until it commits.
         if (m_config.engine == Engine::SQLite)
-            exec(QStringLiteral("BEGIN IMMEDIATE"));
+            exec(forReading ? QStringLiteral("BEGIN DEFERRED") : QStringLiteral("BEGIN IMMEDIATE"));
         else
-            exec(QStringLiteral("BEGIN"));
+            exec(forReading ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ") : QStringLiteral("BEGIN"));
     }
     ++m_depth;
+}
+
+void Store::lockForCheck(const QString &subject)
+{
+    if (m_depth == 0)
+        throw StoreError(ErrorCode::SqlError, QStringLiteral("verrou demandé hors d'une transaction : %1").arg(subject));
+    if (m_config.engine == Engine::SQLite)
+        return;
+    // The advisory lock's key: 64 bits of a digest of the subject.
+    const QByteArray digest = QCryptographicHash::hash(subject.toUtf8(), QCryptographicHash::Sha1);
+    qint64 key = 0;
+    for (int i = 0; i < 8; ++i)
+        key = (key << 8) | quint8(digest.at(i));
+    exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {key});
 }
 
 void Store::commitWork()
@@ -604,6 +699,28 @@ void Store::rollbackWork()
         QSqlQuery query(database());
         query.exec(QStringLiteral("ROLLBACK"));
     }
+}
+
+ReadSnapshot::ReadSnapshot(Store &store) : m_store(store)
+{
+    m_store.begin(true);
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    // Nothing to keep: a read transaction ends without writing. A failed
+    // statement inside has spoiled it: roll it back.
+    if (m_store.m_depth == 1 && !m_store.m_rollbackOnly) {
+        try {
+            m_store.commitWork();
+            return;
+        } catch (const StoreError &) {
+        }
+    } else if (m_store.m_depth > 1) {
+        --m_store.m_depth;
+        return;
+    }
+    m_store.rollbackWork();
 }
 
 Transaction::Transaction(Store &store) : m_store(store)

@@ -127,10 +127,20 @@ public:
     // Transactions (see Transaction).
     int transactionDepth() const { return m_depth; }
 
+    // Inside a Transaction: a rule checked before writing (the last
+    // administrator, a name used once, a record unchanged since it was read)
+    // still holds when the write commits, whatever other workstations do at
+    // the same time. Call it before the check: every other piece of work that
+    // locks the same subject waits until this one ends. On SQLite the write
+    // transaction already excludes every other writer; on PostgreSQL a
+    // transaction-level advisory lock named after the subject is taken.
+    void lockForCheck(const QString &subject);
+
 private:
     friend class Transaction;
+    friend class ReadSnapshot;
     friend class BatchInsert;
-    void begin();
+    void begin(bool forReading = false);
     void commitWork();
     void rollbackWork();
     void configureSqlite();
@@ -140,6 +150,21 @@ private:
     QString m_connectionName;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+};
+
+// Reads made together see the database as it stood at one moment: no other
+// workstation's write falls between them (SQLite: one read transaction;
+// PostgreSQL: a repeatable-read snapshot). Meant for reading a record with its
+// version; inside a Transaction it simply joins it.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Store &store);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+private:
+    Store &m_store;
 };
 
 // Many rows appended to one table through one prepared statement (bulk

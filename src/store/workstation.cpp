@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QThread>
+#include <QTimer>
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QSettings>
@@ -288,6 +289,22 @@ QString WorkstationRegistry::folderFor(const QString &databaseFile)
     return QFileInfo(databaseFile).absoluteFilePath() + QStringLiteral(".postes");
 }
 
+bool WorkstationRegistry::takeEntry()
+{
+    // Someone reading the list may hold the entry for an instant while it
+    // checks it: try again briefly. The file locked must still be the one at
+    // the path (a reader removes a stale entry while holding it).
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto lock = std::make_unique<FileLock>();
+        if (lock->tryLock(m_entryPath) && lock->stillAtPath() && lock->write(m_contents)) {
+            m_lock = std::move(lock);
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 bool WorkstationRegistry::join(const QString &databaseFile, const QString &hostName, const QString &codePoste)
 {
     const QString procedure = QStringLiteral("WorkstationRegistry::join");
@@ -302,35 +319,46 @@ bool WorkstationRegistry::join(const QString &databaseFile, const QString &hostN
     for (const QChar ch : (codePoste.isEmpty() ? Adresse_carte_reseau() : codePoste))
         if (ch.isLetterOrNumber() || ch == QLatin1Char('_'))
             code += ch;
-    const QString base = QDir(folder).absoluteFilePath(
-        code + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()));
-
-    auto lock = std::make_unique<QLockFile>(base + kLockSuffix);
-    lock->setStaleLockTime(0); // held for the whole run: only a dead process frees it
-    if (!lock->tryLock(0)) {
-        ErrorReporter::report(StoreError(ErrorCode::FileError, lock->fileName()), procedure, kModule);
+    m_entryPath = QDir(folder).absoluteFilePath(code + QLatin1Char('-')
+                                                + QString::number(QCoreApplication::applicationPid()) + kLockSuffix);
+    const QString shown = hostName.isEmpty() ? QSysInfo::machineHostName() : hostName;
+    m_contents = QByteArray::number(QCoreApplication::applicationPid()) + "\ncalvenor\n"
+        + QSysInfo::machineHostName().toUtf8() + '\n' + shown.toUtf8() + '\n';
+    if (!takeEntry()) {
+        ErrorReporter::report(StoreError(ErrorCode::FileError, m_entryPath), procedure, kModule);
+        m_entryPath.clear();
         return false;
     }
-    m_lock = std::move(lock);
-
-    // The computer name to show, beside the lock. Without it the list falls
-    // back on the name the lock itself records.
-    m_nameFile = base + kNameSuffix;
-    QFile names(m_nameFile);
-    if (names.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        names.write((hostName.isEmpty() ? QSysInfo::machineHostName() : hostName).toUtf8());
+    // The heartbeat, while the program's event loop runs.
+    if (QCoreApplication::instance()) {
+        m_heartbeat = std::make_unique<QTimer>();
+        m_heartbeat->setInterval(renewalSeconds * 1000);
+        QObject::connect(m_heartbeat.get(), &QTimer::timeout, m_heartbeat.get(), [this] { renew(); });
+        m_heartbeat->start();
+    }
     return true;
+}
+
+bool WorkstationRegistry::renew()
+{
+    if (!m_lock)
+        return false;
+    if (m_lock->touch())
+        return true;
+    // Removed by another workstation that took it for stale (this one was
+    // asleep, or the folder unreachable for a while): made again.
+    m_lock.reset();
+    return takeEntry();
 }
 
 void WorkstationRegistry::leave()
 {
+    m_heartbeat.reset();
     if (!m_lock)
         return;
-    // The name goes first: a name file never outlives the lock it describes.
-    QFile::remove(m_nameFile);
-    m_nameFile.clear();
-    m_lock->unlock();
+    m_lock->unlock(true);
     m_lock.reset();
+    m_entryPath.clear();
 }
 
 bool WorkstationRegistry::isJoined() const
@@ -340,10 +368,38 @@ bool WorkstationRegistry::isJoined() const
 
 QString WorkstationRegistry::lockFilePath() const
 {
-    return m_lock ? m_lock->fileName() : QString();
+    return m_lock ? m_lock->path() : QString();
 }
 
-QStringList WorkstationRegistry::connectedHosts(const QString &databaseFile)
+namespace {
+
+struct Entry {
+    QString machine; // the computer the program runs on
+    QString shown;   // the computer name to list
+};
+
+Entry readEntry(const QString &lockPath, const QString &nameFile)
+{
+    Entry entry;
+    QFile f(lockPath);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = f.read(1024).split('\n');
+        if (lines.size() > 2)
+            entry.machine = QString::fromUtf8(lines.at(2)).trimmed();
+        if (lines.size() > 3)
+            entry.shown = QString::fromUtf8(lines.at(3)).trimmed();
+    }
+    // An entry made by an earlier version names the computer beside it.
+    if (entry.shown.isEmpty())
+        entry.shown = readHostName(nameFile);
+    if (entry.shown.isEmpty())
+        entry.shown = entry.machine;
+    return entry;
+}
+
+} // namespace
+
+QStringList WorkstationRegistry::connectedHosts(const QString &databaseFile, const QString &exceptEntry)
 {
     const QString folder = folderFor(databaseFile);
     const QDir dir(folder);
@@ -352,26 +408,33 @@ QStringList WorkstationRegistry::connectedHosts(const QString &databaseFile)
         return {};
     }
 
+    const QString thisComputer = QSysInfo::machineHostName();
+    const QDateTime now = QDateTime::currentDateTime();
     QStringList hosts;
     const QFileInfoList locks = dir.entryInfoList(QStringList{QLatin1Char('*') + kLockSuffix},
                                                   QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
-    for (const QFileInfo &entry : locks) {
-        const QString lockPath = entry.absoluteFilePath();
+    for (const QFileInfo &info : locks) {
+        const QString lockPath = info.absoluteFilePath();
+        if (!exceptEntry.isEmpty() && lockPath == QFileInfo(exceptEntry).absoluteFilePath())
+            continue;
         const QString nameFile = lockPath.chopped(kLockSuffix.size()) + kNameSuffix;
-        QLockFile probe(lockPath);
-        probe.setStaleLockTime(0);
-        if (probe.tryLock(0)) {
-            // Nobody holds it any more: the program that made it died on this
-            // computer (or has just left). Clear it away.
+        const Entry entry = readEntry(lockPath, nameFile);
+        // On this computer the lock tells for sure whether the program runs.
+        // Another computer's lock may not be seen through a shared folder:
+        // there only the heartbeat counts.
+        FileLock probe;
+        const bool local = entry.machine.isEmpty() || entry.machine == thisComputer;
+        const qint64 age = info.lastModified().secsTo(now);
+        const bool stale = local ? !FileLock::isHeld(lockPath) : age > staleAfterSeconds;
+        // Removed while held, so that its owner, if it comes back, makes a
+        // new one; an entry whose lock turns out to be held is live.
+        if (stale && probe.tryLock(lockPath, false)) {
             QFile::remove(nameFile);
-            probe.unlock();
+            probe.unlock(true);
             continue;
         }
-        QString host = readHostName(nameFile);
-        if (host.isEmpty())
-            probe.getLockInfo(nullptr, &host, nullptr);
-        if (!host.isEmpty() && !hosts.contains(host))
-            hosts << host;
+        if (!entry.shown.isEmpty() && !hosts.contains(entry.shown))
+            hosts << entry.shown;
     }
     return hosts;
 }

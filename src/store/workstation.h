@@ -4,6 +4,7 @@
 // and the list of workstations connected to the database.
 #pragma once
 
+#include "store/filelock.h"
 #include "store/store.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@
 
 #include <memory>
 
-class QLockFile;
+class QTimer;
 
 namespace calvenor {
 
@@ -94,15 +95,22 @@ QString machineIdAddressText(const QByteArray &machineId);
 // ---------------------------------------------------------------------------
 // Connected workstations.
 //
-// SQLite: every running program holds a lock file in the folder
-// `<database file>.postes` beside the database, named
-// `<Code_poste without blanks>-<process id>.lock`, with the computer's name in a
-// companion file `<same name>.nom`. A lock whose process has died on this
-// computer is stale and is removed when the list is read.
+// SQLite: every running program holds a lock (FileLock) on an entry in the
+// folder `<database file>.postes` beside the database, named
+// `<Code_poste without blanks>-<process id>.lock`, whose lines are the process
+// id, "calvenor", the name of the computer it runs on and the computer name
+// to show. The program renews its entry's time every minute. When the list is
+// read, an entry of this computer that nobody holds is stale (its program
+// died), and so is an entry of another computer not renewed for
+// staleAfterSeconds (that computer crashed or lost the folder): both are
+// removed.
 // PostgreSQL: the server's own list of sessions, in which the store names
 // each connection "Calvenor@<computer name>".
 class WorkstationRegistry {
 public:
+    static constexpr int renewalSeconds = 60;
+    static constexpr int staleAfterSeconds = 5 * 60;
+
     WorkstationRegistry();
     ~WorkstationRegistry(); // leaves
     WorkstationRegistry(const WorkstationRegistry &) = delete;
@@ -110,29 +118,38 @@ public:
 
     // Registers this program as connected to `databaseFile` under the computer
     // name `hostName` (the system's host name when empty). `codePoste` names the
-    // lock (Adresse_carte_reseau() when empty). False, after a report, when the
-    // folder or the lock cannot be made. Joining again leaves first.
+    // entry (Adresse_carte_reseau() when empty). False, after a report, when the
+    // folder or the entry cannot be made. Joining again leaves first. While an
+    // event loop runs, the entry is renewed every renewalSeconds.
     bool join(const QString &databaseFile, const QString &hostName, const QString &codePoste = {});
     void leave();
     bool isJoined() const;
     QString lockFilePath() const;
+    // The heartbeat: renews the entry's time, making it again when another
+    // workstation removed it meanwhile. False when it could not.
+    bool renew();
 
     // `<databaseFile>.postes`
     static QString folderFor(const QString &databaseFile);
 
     // The computer names of the live registrations on `databaseFile`, one per
-    // distinct name, oldest registration first. Stale locks are removed. When
-    // the folder cannot be read: a report (LockFolderMissing, "QuiEstLa",
-    // "Principal") and the empty list.
-    static QStringList connectedHosts(const QString &databaseFile);
+    // distinct name, oldest registration first. Stale entries are removed.
+    // When the folder cannot be read: a report (LockFolderMissing, "QuiEstLa",
+    // "Principal") and the empty list. `exceptEntry`: a lock file left out of
+    // the list (this program's own entry, for "who else is there").
+    static QStringList connectedHosts(const QString &databaseFile, const QString &exceptEntry = {});
     // The computers connected to the store's database: the sessions named
     // "Calvenor@..." on PostgreSQL, the registrations beside the file on SQLite.
     // A failure is reported and gives the empty list.
     static QStringList connectedHosts(Store &store);
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
-    QString m_nameFile;
+    bool takeEntry();
+
+    std::unique_ptr<FileLock> m_lock;
+    std::unique_ptr<QTimer> m_heartbeat;
+    QString m_entryPath;
+    QByteArray m_contents;
 };
 
 // The text shown by "Utilisateurs connectés": "- " + name + "\r\n" for each

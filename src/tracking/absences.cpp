@@ -90,8 +90,23 @@ QList<PeriodRecord> listPeriods(Store &store, PeriodKind kind, qint64 person)
     return list;
 }
 
-std::optional<PeriodRecord> readPeriod(Store &store, PeriodKind kind, qint64 key)
+RecordRows periodRecordRows(PeriodKind kind, qint64 key)
 {
+    const Columns &c = columnsOf(kind);
+    const QString description = kind == PeriodKind::Absence ? tr("l'absence")
+        : kind == PeriodKind::Authorisation                 ? tr("l'autorisation d'absence")
+                                                            : tr("la formation");
+    return RecordRows(QStringLiteral("%1/%2").arg(c.table).arg(key), description)
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(selectColumns(c), Store::q(c.table), Store::q(c.key)), {key});
+}
+
+std::optional<PeriodRecord> readPeriod(Store &store, PeriodKind kind, qint64 key, RecordVersion *version)
+{
+    if (version) {
+        std::optional<PeriodRecord> period;
+        *version = readVersioned(store, periodRecordRows(kind, key), [&] { period = readPeriod(store, kind, key); });
+        return period;
+    }
     const Columns &c = columnsOf(kind);
     QSqlQuery q = store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                    .arg(selectColumns(c), Store::q(c.table), Store::q(c.key)),
@@ -130,7 +145,7 @@ std::optional<PeriodProblem> checkPeriod(PeriodKind kind, const PeriodRecord &pe
     return std::nullopt;
 }
 
-qint64 savePeriod(Store &store, PeriodKind kind, PeriodRecord &period)
+qint64 savePeriod(Store &store, PeriodKind kind, PeriodRecord &period, RecordVersion *version)
 {
     if (const auto problem = checkPeriod(kind, period))
         throw Refusal(periodProblemTitle(), problem->message);
@@ -144,16 +159,24 @@ qint64 savePeriod(Store &store, PeriodKind kind, PeriodRecord &period)
     if (period.key == 0) {
         columns.prepend(QStringLiteral("Code personnel"));
         values.prepend(period.person);
-        period.key = store.insert(c.table, columns, values, c.key);
+        Transaction work(store);
+        const qint64 key = store.insert(c.table, columns, values, c.key);
+        const RecordVersion saved = version ? currentVersion(store, periodRecordRows(kind, key)) : RecordVersion();
+        work.commit();
+        period.key = key;
+        if (version)
+            *version = saved;
         return period.key;
     }
     QStringList sets;
     for (const QString &name : columns)
         sets << Store::q(name) + QStringLiteral(" = ?");
     values << period.key;
+    VersionedSave save(store, periodRecordRows(kind, period.key), version);
     store.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                    .arg(Store::q(c.table), sets.join(QStringLiteral(", ")), Store::q(c.key)),
                values);
+    save.commit();
     return period.key;
 }
 

@@ -5,6 +5,7 @@
 // "Avec récupération" makes the period time the person owes.
 #pragma once
 
+#include "store/optimistic.h"
 #include "store/store.h"
 
 #include <QDateTime>
@@ -36,7 +37,10 @@ inline const QString statusWithMakeUp = QStringLiteral("Avec récupération");
 
 // The person's periods of one kind, the latest start first.
 QList<PeriodRecord> listPeriods(Store &store, PeriodKind kind, qint64 person);
-std::optional<PeriodRecord> readPeriod(Store &store, PeriodKind kind, qint64 key);
+// With `version`, the period's version as read, for savePeriod().
+std::optional<PeriodRecord> readPeriod(Store &store, PeriodKind kind, qint64 key, RecordVersion *version = nullptr);
+// The columns of one period that its dialog writes.
+RecordRows periodRecordRows(PeriodKind kind, qint64 key);
 
 // What a dialog refuses to save, and which field to go back to.
 struct PeriodProblem {
@@ -52,8 +56,10 @@ std::optional<PeriodProblem> checkPeriod(PeriodKind kind, const PeriodRecord &pe
 QString periodProblemTitle();
 
 // Writes the period (a new row when key is 0, whose key is then written into
-// period.key). Throws Refusal when checkPeriod finds a problem.
-qint64 savePeriod(Store &store, PeriodKind kind, PeriodRecord &period);
+// period.key). Throws Refusal when checkPeriod finds a problem. With the
+// `version` read by readPeriod(), a period that another workstation changed
+// or deleted meanwhile is refused (RecordChanged, nothing written).
+qint64 savePeriod(Store &store, PeriodKind kind, PeriodRecord &period, RecordVersion *version = nullptr);
 void deletePeriod(Store &store, PeriodKind kind, qint64 key);
 
 } // namespace calvenor::tracking

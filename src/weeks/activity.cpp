@@ -353,8 +353,19 @@ QList<ListedActivity> listActivities(Store &store, const ActivityTable &t, qint6
     return result;
 }
 
-std::optional<Activity> readActivity(Store &store, const ActivityTable &t, qint64 key)
+RecordRows activityRecordRows(const ActivityTable &t, qint64 key)
 {
+    return RecordRows(QStringLiteral("%1/%2").arg(t.table).arg(key), QStringLiteral("l'activité"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(quotedList(t.valueColumns()), q(t.table), q(t.key)), {key});
+}
+
+std::optional<Activity> readActivity(Store &store, const ActivityTable &t, qint64 key, RecordVersion *version)
+{
+    if (version) {
+        std::optional<Activity> a;
+        *version = readVersioned(store, activityRecordRows(t, key), [&] { a = readActivity(store, t, key); });
+        return a;
+    }
     QSqlQuery row = store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                      .arg(selectColumns(t, QString()), q(t.table), q(t.key)),
                                  {key});
@@ -450,9 +461,9 @@ ActivityChange addActivity(Store &store, const ActivityTable &t, Activity a)
     return {{}, {a}};
 }
 
-ActivityChange modifyActivity(Store &store, const ActivityTable &t, const Activity &a)
+ActivityChange modifyActivity(Store &store, const ActivityTable &t, const Activity &a, RecordVersion *version)
 {
-    Transaction work(store);
+    VersionedSave work(store, activityRecordRows(t, a.key), version);
     const std::optional<Activity> before = readActivity(store, t, a.key);
     if (!before)
         throw StoreError(ErrorCode::SqlError, QStringLiteral("l'activité n'existe plus"));

@@ -15,6 +15,7 @@
 //  - activities of one day may overlap: nothing prevents it, totals count both.
 #pragma once
 
+#include "store/optimistic.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -169,7 +170,10 @@ std::optional<QDate> ownerDay(Store &store, const ActivityTable &table, qint64 o
 // Every activity of one owner with the sectors joined in, in the order the
 // grids paint them: weekday, then start (then key).
 QList<ListedActivity> listActivities(Store &store, const ActivityTable &table, qint64 owner);
-std::optional<Activity> readActivity(Store &store, const ActivityTable &table, qint64 key);
+// With `version`, the activity's version as read, for modifyActivity().
+std::optional<Activity> readActivity(Store &store, const ActivityTable &table, qint64 key, RecordVersion *version = nullptr);
+// The columns of one activity that its dialog writes.
+RecordRows activityRecordRows(const ActivityTable &table, qint64 key);
 QList<Activity> activitiesOfDay(Store &store, const ActivityTable &table, qint64 owner, int weekday);
 
 // A new row; returns its key (given by the engine).
@@ -191,7 +195,9 @@ void applyChange(Store &store, const ActivityTable &table, const ActivityChange 
 
 // The editing commands of the weekly views, each written as one transaction.
 ActivityChange addActivity(Store &store, const ActivityTable &table, Activity a);
-ActivityChange modifyActivity(Store &store, const ActivityTable &table, const Activity &a);
+// With the `version` read by readActivity(), an activity that another
+// workstation changed or deleted since is refused (RecordChanged, nothing written).
+ActivityChange modifyActivity(Store &store, const ActivityTable &table, const Activity &a, RecordVersion *version = nullptr);
 ActivityChange removeActivity(Store &store, const ActivityTable &table, qint64 key);
 
 // Pastes the activity `sourceKey` (of any owner) on `weekday` of `owner`,

@@ -59,40 +59,62 @@ QList<WeekTemplate> listTemplates(Store &store)
     return result;
 }
 
-std::optional<WeekTemplate> readTemplate(Store &store, qint64 code)
+RecordRows templateRecordRows(qint64 code)
 {
+    return RecordRows(QStringLiteral("Modele_semaine/%1").arg(code), QStringLiteral("le modèle de semaine"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(quotedList({kName, kDescription, kColour, kNight}), q(kTable), q(kCode)),
+             {code});
+}
+
+std::optional<WeekTemplate> readTemplate(Store &store, qint64 code, RecordVersion *version)
+{
+    if (version) {
+        std::optional<WeekTemplate> t;
+        *version = readVersioned(store, templateRecordRows(code), [&] { t = readTemplate(store, code); });
+        return t;
+    }
     QSqlQuery row = store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns(), q(kTable), q(kCode)), {code});
     if (!row.next())
         return std::nullopt;
     return readRow(row);
 }
 
-qint64 saveTemplate(Store &store, WeekTemplate &t)
+qint64 saveTemplate(Store &store, WeekTemplate &t, RecordVersion *version)
 {
     t.name = blankIfEmpty(t.name);
     t.description = blankIfEmpty(t.description);
-    Transaction work(store);
     if (t.code == 0) {
-        t.code = store.insert(kTable, {kName, kDescription, kColour, kNight},
-                              {t.name, t.description, colourValue(t.colour), t.night}, kCode);
-    } else {
-        store.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ?")
-                       .arg(q(kTable), q(kName), q(kDescription), q(kColour), q(kNight), q(kCode)),
-                   {t.name, t.description, colourValue(t.colour), t.night, t.code});
+        Transaction work(store);
+        const qint64 code = store.insert(kTable, {kName, kDescription, kColour, kNight},
+                                         {t.name, t.description, colourValue(t.colour), t.night}, kCode);
+        const RecordVersion saved = version ? currentVersion(store, templateRecordRows(code)) : RecordVersion();
+        work.commit();
+        t.code = code;
+        if (version)
+            *version = saved;
+        return t.code;
     }
+    VersionedSave work(store, templateRecordRows(t.code), version);
+    store.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ?")
+                   .arg(q(kTable), q(kName), q(kDescription), q(kColour), q(kNight), q(kCode)),
+               {t.name, t.description, colourValue(t.colour), t.night, t.code});
     work.commit();
     return t.code;
 }
 
-void setTemplateNight(Store &store, qint64 code, bool night)
+void setTemplateNight(Store &store, qint64 code, bool night, RecordVersion *version)
 {
+    VersionedSave work(store, templateRecordRows(code), version);
     store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(kTable), q(kNight), q(kCode)), {night, code});
+    work.commit();
 }
 
-void setTemplateColour(Store &store, qint64 code, const std::optional<Colour> &colour)
+void setTemplateColour(Store &store, qint64 code, const std::optional<Colour> &colour, RecordVersion *version)
 {
+    VersionedSave work(store, templateRecordRows(code), version);
     store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(kTable), q(kColour), q(kCode)),
                {colourValue(colour), code});
+    work.commit();
 }
 
 bool storeWeekTotal(Store &store, qint64 code, float total)

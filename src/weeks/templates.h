@@ -3,6 +3,7 @@
 // Table Modele_semaine; the activities are rows of Detail_modele_semaine.
 #pragma once
 
+#include "store/optimistic.h"
 #include "store/store.h"
 #include "weeks/activity.h"
 
@@ -24,14 +25,21 @@ struct WeekTemplate {
 
 // Every template, ordered by name (the list view).
 QList<WeekTemplate> listTemplates(Store &store);
-std::optional<WeekTemplate> readTemplate(Store &store, qint64 code);
+// With `version`, the template's version as read (see store/optimistic.h).
+std::optional<WeekTemplate> readTemplate(Store &store, qint64 code, RecordVersion *version = nullptr);
+// The template's own columns that the view writes: name, description,
+// colour, night flag (the activities are written one by one, at once).
+RecordRows templateRecordRows(qint64 code);
 
 // Saves the template record: an empty name or description is stored as one
 // blank (and so written back into `t`); a new template gets its key from the
-// engine, written into t.code. Returns the key.
-qint64 saveTemplate(Store &store, WeekTemplate &t);
-void setTemplateNight(Store &store, qint64 code, bool night);
-void setTemplateColour(Store &store, qint64 code, const std::optional<Colour> &colour);
+// engine, written into t.code. Returns the key. With the `version` read by
+// readTemplate(), a template that another workstation changed meanwhile is
+// refused (RecordChanged, nothing written); `version` follows every write
+// here, including the night switch and the colour.
+qint64 saveTemplate(Store &store, WeekTemplate &t, RecordVersion *version = nullptr);
+void setTemplateNight(Store &store, qint64 code, bool night, RecordVersion *version = nullptr);
+void setTemplateColour(Store &store, qint64 code, const std::optional<Colour> &colour, RecordVersion *version = nullptr);
 
 // Writes the week total when it differs from the stored one (or none is
 // stored). Returns true when it wrote.

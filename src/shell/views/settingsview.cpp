@@ -123,7 +123,7 @@ SettingsView::SettingsView(Store &store, QWidget *parent)
     layout->addLayout(buttons);
 
     try {
-        showSettings(loadSettings(m_store));
+        showSettings(loadSettings(m_store, &m_version));
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
@@ -758,10 +758,19 @@ bool SettingsView::Enregistrer()
     m_adjustment->setText(normaliseHoursText(m_adjustment->text()));
     try {
         WaitCursor wait;
-        saveSettings(m_store, settingsShown());
+        saveSettings(m_store, settingsShown(), &m_version);
         Init_logiciel(m_store, shared());
     } catch (const Refusal &r) {
         showRefusal(this, r);
+        return false;
+    } catch (const RecordChanged &e) {
+        if (offerReload(this, e)) {
+            try {
+                showSettings(loadSettings(m_store, &m_version));
+            } catch (const StoreError &failure) {
+                ErrorReporter::report(failure, QStringLiteral("Form_Load"), kModule);
+            }
+        }
         return false;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Bt_enregistrer_Click"), kModule);

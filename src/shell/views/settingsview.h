@@ -76,6 +76,7 @@ private:
 
     Store &m_store;
     bool m_loading = false;
+    RecordVersion m_version; // of the settings shown: guards "Enregistrer"
     QTabWidget *m_tabs = nullptr;
     QMap<QString, QWidget *> m_controls;
     QMap<QString, ColourSwatch *> m_swatches;

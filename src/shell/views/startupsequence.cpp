@@ -82,7 +82,14 @@ bool StartupSequence::connect(const ConnectionConfig &config, bool createWhenMis
 {
     try {
         const bool create = createWhenMissing && config.engine == Engine::SQLite && !QFileInfo::exists(config.file);
-        openDatabase(m_store, config, create ? OpenMode::Create : OpenMode::Existing);
+        try {
+            openDatabase(m_store, config, create ? OpenMode::Create : OpenMode::Existing);
+        } catch (const StoreError &e) {
+            // Made by another program in the meantime: that database is opened.
+            if (!create || e.code() != ErrorCode::DatabaseExists)
+                throw;
+            openDatabase(m_store, config, OpenMode::Existing);
+        }
         return true;
     } catch (const StoreError &e) {
         if (!m_dialogs.ask(QMessageBox::Critical, startupText(startup_texts::accessErrorTitle),

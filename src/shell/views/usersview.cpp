@@ -189,6 +189,7 @@ void UsersView::selectRow(int row)
 void UsersView::Ajouter()
 {
     m_code = 0;
+    m_version = RecordVersion();
     m_name->clear();
     m_password->clear();
     m_confirmation->clear();
@@ -206,7 +207,7 @@ void UsersView::Modifier()
         return;
     std::optional<users::User> user;
     try {
-        user = users::findUser(m_store, m_code);
+        user = users::findUser(m_store, m_code, &m_version);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Bt_modifier_Click"), kModule);
         return;
@@ -276,15 +277,19 @@ void UsersView::Enregistrer()
     }
     try {
         if (m_code > 0) {
-            users::updateUser(m_store, m_code, m_name->text(), m_password->text(), m_kind->currentText());
+            users::updateUser(m_store, m_code, m_name->text(), m_password->text(), m_kind->currentText(), &m_version);
         } else {
-            m_code = users::createUser(m_store, m_name->text(), m_password->text(), m_kind->currentText());
+            m_code = users::createUser(m_store, m_name->text(), m_password->text(), m_kind->currentText(), &m_version);
             // The levels can be set at once.
             fillRights();
             m_rights->show();
         }
     } catch (const Refusal &r) {
         showRefusal(this, r);
+        return;
+    } catch (const RecordChanged &e) {
+        if (offerReload(this, e))
+            Modifier();
         return;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Bt_enregistrer_Click"), kModule);

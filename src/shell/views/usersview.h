@@ -3,6 +3,8 @@
 // each staff category, and whether the login is asked at start-up.
 #pragma once
 
+#include "store/optimistic.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -50,6 +52,7 @@ private:
 
     Store &m_store;
     qint64 m_code = 0;       // the user of the detail or the selected row; 0: a new user
+    RecordVersion m_version; // of the user shown in the detail: guards "Enregistrer"
     bool m_filling = false;
     QWidget *m_list = nullptr;
     QTableWidget *m_table = nullptr;

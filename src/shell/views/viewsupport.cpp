@@ -97,6 +97,32 @@ void inform(QWidget *parent, const QString &title, const QString &text)
     box.exec();
 }
 
+bool offerReload(QWidget *parent, const RecordChanged &change)
+{
+    const QString title = QCoreApplication::translate("ViewSupport", "Modification par un autre poste");
+    if (change.removed()) {
+        QMessageBox box(QMessageBox::Warning, title,
+                        QCoreApplication::translate("ViewSupport",
+                                                    "Un autre poste a supprimé ces données (%1) depuis que vous les avez "
+                                                    "ouvertes : vos modifications n'ont pas été enregistrées.")
+                            .arg(change.description()),
+                        QMessageBox::Ok, parent);
+        box.exec();
+        return false;
+    }
+    QMessageBox box(QMessageBox::Warning, title,
+                    QCoreApplication::translate("ViewSupport",
+                                                "Un autre poste a modifié ces données (%1) depuis que vous les avez "
+                                                "ouvertes : vos modifications n'ont pas été enregistrées, pour ne pas "
+                                                "effacer les siennes.\n\nVoulez-vous recharger les données telles "
+                                                "qu'elles sont enregistrées maintenant ? Les modifications faites sur "
+                                                "ce poste seront perdues.")
+                        .arg(change.description()),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void keepInsideArea(QMdiSubWindow *window)
 {
     if (!window || !window->mdiArea())

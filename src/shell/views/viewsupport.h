@@ -5,6 +5,7 @@
 
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
+#include "store/optimistic.h"
 
 #include <QColor>
 #include <QMessageBox>
@@ -33,6 +34,12 @@ bool askYesNo(QWidget *parent, const QString &title, const QString &text);
 void showRefusal(QWidget *parent, const Refusal &refusal, QMessageBox::Icon icon = QMessageBox::Warning);
 // An information box.
 void inform(QWidget *parent, const QString &title, const QString &text);
+
+// After a save refused because another workstation changed the record
+// meanwhile (RecordChanged): says that nothing was written and offers to
+// reload the record as it is now stored ("Oui"); true when the user chose to
+// reload. A record deleted meanwhile is only reported (false).
+bool offerReload(QWidget *parent, const RecordChanged &change);
 
 // Moves a child window so that it lies inside the main window's area
 // (toward the top left when it is larger than the area): the area places a new

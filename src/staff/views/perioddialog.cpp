@@ -2,6 +2,7 @@
 
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
+#include "shell/views/viewsupport.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
 
@@ -193,7 +194,7 @@ void PeriodDialog::load()
         return;
     std::optional<PeriodRecord> row;
     try {
-        row = tracking::readPeriod(m_hub.store(), m_kind, m_key);
+        row = tracking::readPeriod(m_hub.store(), m_kind, m_key, &m_version);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), module());
         return;
@@ -257,9 +258,13 @@ bool PeriodDialog::Enregistrer()
         return false;
     }
     try {
-        tracking::savePeriod(m_hub.store(), m_kind, p);
+        tracking::savePeriod(m_hub.store(), m_kind, p, &m_version);
     } catch (const Refusal &r) {
         QMessageBox::warning(this, r.title(), r.message());
+        return false;
+    } catch (const RecordChanged &e) {
+        if (offerReload(this, e))
+            load();
         return false;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), module());

@@ -47,6 +47,7 @@ private:
     StaffHub &m_hub;
     tracking::PeriodKind m_kind;
     qint64 m_key = 0;
+    RecordVersion m_version; // of the period as read: guards "Enregistrer"
     qint64 m_savedKey = 0;
     QComboBox *m_reasons = nullptr; // absences and authorisations
     QLineEdit *m_type = nullptr;    // training

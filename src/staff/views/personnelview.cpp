@@ -884,8 +884,12 @@ bool PersonnelView::load(qint64 code)
 {
     m_loading = true;
     std::optional<PersonRecord> person;
+    QList<Child> kids;
+    QList<HistoryEntry> stays;
     try {
-        person = readPerson(m_store, code);
+        // The record and its version read together: "Enregistrer" refuses to
+        // overwrite what another workstation saves after this moment.
+        m_version = readPersonRecord(m_store, code, person, kids, stays);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
@@ -905,15 +909,13 @@ bool PersonnelView::load(qint64 code)
     fillChoices();
     display(m_record);
     setCreationMode(false);
-    try {
-        const QList<Child> kids = readChildren(m_store, code);
+    {
         m_childrenModel->removeRows(0, m_childrenModel->rowCount());
         for (const Child &c : kids) {
             auto *date = new QStandardItem;
             date->setData(c.dateNaissance, Qt::EditRole);
             m_childrenModel->appendRow({new QStandardItem(c.prenom), date});
         }
-        const QList<HistoryEntry> stays = readHistory(m_store, code);
         m_historyModel->removeRows(0, m_historyModel->rowCount());
         for (const HistoryEntry &h : stays) {
             QList<QStandardItem *> row{new QStandardItem(h.etablissement), new QStandardItem(h.ville),
@@ -922,8 +924,6 @@ bool PersonnelView::load(qint64 code)
             row[3]->setData(h.fin, Qt::EditRole);
             m_historyModel->appendRow(row);
         }
-    } catch (const StoreError &e) {
-        ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
     m_hub->setCurrentPerson(code);
     m_hub->setCanWrite(!m_readOnly);
@@ -1219,24 +1219,29 @@ bool PersonnelView::Enregistrer()
     const bool creating = m_creating;
     std::optional<Refusal> refused;
     std::optional<StoreError> failed;
+    std::optional<RecordChanged> changed;
     {
         WaitCursor wait;
         try {
             if (creating)
                 createPerson(m_store, person, kids, stays);
             else
-                savePerson(m_store, person, kids, stays);
+                savePerson(m_store, person, kids, stays, &m_version);
         } catch (const Refusal &r) {
             refused = r;
+        } catch (const RecordChanged &e) {
+            changed = e;
         } catch (const StoreError &e) {
             failed = e;
         }
     }
-    if (refused || failed) {
+    if (refused || failed || changed) {
         m_saving = false;
         if (refused)
             QMessageBox::warning(this, refused->title(), refused->message());
-        else
+        else if (changed && offerReload(this, *changed))
+            load(m_record.code);
+        else if (failed)
             ErrorReporter::report(*failed, QStringLiteral("Enregistrer_Click"), kModule);
         return false;
     }

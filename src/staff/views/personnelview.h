@@ -145,6 +145,7 @@ private:
     StaffHub *m_hub;
     StaffSettings m_settings;
     PersonRecord m_record;    // as read or last saved
+    RecordVersion m_version;  // of the record as read or last saved: guards "Enregistrer"
     CreationValues m_creation; // the `Creation_*` values
     bool m_loading = true;
     bool m_saving = false;

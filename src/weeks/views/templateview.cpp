@@ -257,9 +257,10 @@ void TemplateView::load(qint64 code)
     m_hit = GridHit();
     m_dayClipboard = 0;
     m_template = WeekTemplate();
+    m_version = RecordVersion();
     if (code > 0) {
         try {
-            if (std::optional<WeekTemplate> t = readTemplate(m_store, code))
+            if (std::optional<WeekTemplate> t = readTemplate(m_store, code, &m_version))
                 m_template = *t;
         } catch (const StoreError &e) {
             ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
@@ -498,8 +499,9 @@ void TemplateView::editActivity()
         return;
     if (m_hit.isActivity()) {
         std::optional<Activity> a;
+        RecordVersion version;
         try {
-            a = readActivity(m_store, ActivityTable::templates(), m_hit.activity);
+            a = readActivity(m_store, ActivityTable::templates(), m_hit.activity, &version);
         } catch (const StoreError &e) {
             ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Detail_tache_modele"));
         }
@@ -507,7 +509,7 @@ void TemplateView::editActivity()
             refresh();
             return;
         }
-        runDialog(*a);
+        runDialog(*a, version);
         return;
     }
     const QTime start = m_hit.proposedStart.isValid() ? m_hit.proposedStart : m_hit.slotStart;
@@ -530,7 +532,7 @@ void TemplateView::addActivityOver(int weekday, const QTime &start, const QTime 
                                           shared().Secteur_geographique_aucun));
 }
 
-void TemplateView::runDialog(const Activity &activity)
+void TemplateView::runDialog(const Activity &activity, RecordVersion version)
 {
     QList<Sector> activitySectors;
     QList<Sector> geographicSectors;
@@ -553,7 +555,7 @@ void TemplateView::runDialog(const Activity &activity)
         if (edited.key != 0)
             runActivityCommand(
                 *m_undo, m_store, ActivityTable::templates(), tr("Modifier une activité"),
-                [&] { return modifyActivity(m_store, ActivityTable::templates(), edited); }, after,
+                [&] { return modifyActivity(m_store, ActivityTable::templates(), edited, &version); }, after,
                 QStringLiteral("Enregistrer_Click"), QStringLiteral("Detail_tache_modele"));
         else
             runActivityCommand(
@@ -591,7 +593,11 @@ void TemplateView::Appliquer()
     t.night = m_night->isChecked();
     const bool wasNew = t.code == 0;
     try {
-        saveTemplate(m_store, t);
+        saveTemplate(m_store, t, &m_version);
+    } catch (const RecordChanged &e) {
+        if (offerReload(this, e))
+            load(m_template.code);
+        return;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Appliquer_Click"), kModule);
         return;
@@ -646,7 +652,7 @@ void TemplateView::changeColour()
         *m_undo, before, QVariant(qint64(value)), tr("Changer la couleur"),
         [this, code = m_template.code](const QVariant &v) {
             const std::optional<Colour> c = v.isValid() ? std::optional<Colour>(Colour(v.toLongLong())) : std::nullopt;
-            setTemplateColour(m_store, code, c);
+            setTemplateColour(m_store, code, c, &m_version);
             m_template.colour = c;
             setSwatch(c);
             Q_EMIT WeekTemplateEvents::instance().templatesChanged();
@@ -665,7 +671,7 @@ void TemplateView::setNight(bool night)
         *m_undo, !night, night, tr("Travail de nuit"),
         [this, code = m_template.code](const QVariant &v) {
             const bool value = v.toBool();
-            setTemplateNight(m_store, code, value);
+            setTemplateNight(m_store, code, value, &m_version);
             m_template.night = value;
             const QSignalBlocker block(m_night);
             m_night->setChecked(value);

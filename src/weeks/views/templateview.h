@@ -120,13 +120,15 @@ private:
     void setGridVisible(bool visible);
     void setStatus(const QString &text);
     void setSwatch(const std::optional<Colour> &colour);
-    void runDialog(const Activity &activity);
+    // `version`: the activity's as read before the dialog (a new one has none).
+    void runDialog(const Activity &activity, RecordVersion version = {});
     bool confirm(const QString &title, const QString &text);
     void afterCommand(bool forward);
     QString module() const { return QStringLiteral("Detail_semaine"); }
 
     Store &m_store;
     WeekTemplate m_template;
+    RecordVersion m_version; // of the template as read or last written here
     GridHit m_hit;
     int m_dayClipboard = 0;
     bool m_dayCut = false;
