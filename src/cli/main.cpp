@@ -34,7 +34,9 @@ const char *usageText =
     "  theoretical CODE              theoretical hours of a person\n"
     "  hour-count CODE               every counter of a person's year\n"
     "  demo [--persons N] [--seed S] fill a new database with a demo school\n"
-    "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n";
+    "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n"
+    "  permanence-from-models CATEGORY  permanence days of a category's staff from its models\n"
+    "  on-call CODE SATURDAY [--off] give (or take away) an on-call weekend\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -179,6 +181,9 @@ int main(int argc, char **argv)
         if (handled)
             return code;
         code = runShellCommand(command, rest, db, out, err, handled);
+        if (handled)
+            return code;
+        code = runPermanenceCommand(command, rest, db, out, err, handled);
         if (handled)
             return code;
         err << "calvenor-cli: commande inconnue « " << command << " » (voir --help)" << Qt::endl;

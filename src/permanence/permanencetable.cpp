@@ -1,0 +1,299 @@
+#include "permanence/permanencetable.h"
+
+#include "calendar/timevalues.h"
+#include "store/store.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace calvenor::permanence {
+
+namespace {
+
+QString q(const char *name)
+{
+    return Store::q(QString::fromUtf8(name));
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("calvenor::permanence::Table", text);
+}
+
+QString clock(const QTime &t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QStringLiteral("00:00");
+}
+
+bool sameTime(const QTime &a, const QTime &b)
+{
+    return (a.isValid() ? a.hour() * 60 + a.minute() : 0) == (b.isValid() ? b.hour() * 60 + b.minute() : 0);
+}
+
+DayRange between(const QDate &after, const QDate &before)
+{
+    if (!after.isValid() || !before.isValid())
+        return {};
+    return {after.addDays(1), before.addDays(-1)};
+}
+
+} // namespace
+
+QStringList periodTexts()
+{
+    return {tr("Rentrée"),
+            tr("Vacances de la toussaint"),
+            tr("Vacances de noël"),
+            tr("Vacances d'hiver"),
+            tr("Vacances de pâques"),
+            tr("Mois de Juillet"),
+            tr("Mois d'Août"),
+            tr("Mois de Juillet - Août"),
+            tr("Année scolaire complète"),
+            tr("Dates choisies")};
+}
+
+QString periodText(Period period)
+{
+    return periodTexts().value(int(period));
+}
+
+std::optional<DayRange> periodRange(const calendar::SchoolYear &year, Period period)
+{
+    if (!year.debutAnnee.isValid())
+        return std::nullopt;
+    const int y = year.debutAnnee.year();
+    DayRange r;
+    switch (period) {
+    case Period::Rentree:
+        r = between(QDate(y, 8, 31), year.debutAnnee);
+        break;
+    case Period::Toussaint:
+        r = between(year.debutToussaint, year.finToussaint);
+        break;
+    case Period::Noel:
+        r = between(year.debutNoel, year.finNoel);
+        break;
+    case Period::Hiver:
+        r = between(year.debutFevrier, year.finFevrier);
+        break;
+    case Period::Paques:
+        r = between(year.debutPaques, year.finPaques);
+        break;
+    case Period::Juillet:
+        r = {QDate(y + 1, 7, 1), QDate(y + 1, 7, 31)};
+        break;
+    case Period::Aout:
+        r = {QDate(y + 1, 8, 1), QDate(y + 1, 8, 31)};
+        break;
+    case Period::JuilletAout:
+        r = {QDate(y + 1, 7, 1), QDate(y + 1, 8, 31)};
+        break;
+    case Period::AnneeScolaire:
+        r = {QDate(y, 9, 1), QDate(y + 1, 8, 31)};
+        break;
+    case Period::Dates:
+        return std::nullopt;
+    }
+    if (!r.isValid())
+        return std::nullopt;
+    return r;
+}
+
+Period proposedPeriod(const calendar::SchoolYear &current, const QDate &today)
+{
+    auto after = [&today](const QDate &d) { return d.isValid() && today > d; };
+    if (today.month() == 8)
+        return Period::JuilletAout;
+    if (today.month() == 7)
+        return Period::Aout;
+    if (after(current.finPaques))
+        return Period::Juillet;
+    if (after(current.finFevrier))
+        return Period::Paques;
+    if (after(current.finNoel))
+        return Period::Hiver;
+    if (after(current.finToussaint))
+        return Period::Noel;
+    return Period::Toussaint;
+}
+
+std::vector<SchoolYearChoice> schoolYearChoices(const calendar::SchoolCalendar &calendar, int *currentIndex)
+{
+    std::vector<SchoolYearChoice> choices;
+    int current = -1;
+    for (const calendar::SchoolYear &y : calendar.years()) {
+        if (!y.debutAnnee.isValid() || !y.finAnnee.isValid())
+            continue;
+        if (y.anneeEnCours && current < 0)
+            current = int(choices.size());
+        choices.push_back({QStringLiteral("%1/%2").arg(y.debutAnnee.year()).arg(y.finAnnee.year()), y});
+    }
+    if (currentIndex)
+        *currentIndex = current < 0 ? 0 : current;
+    return choices;
+}
+
+// ------------------------------------------------------------------ the table
+
+const TableDay *PermanenceTable::dayAt(int row, const QDate &date) const
+{
+    if (row < 0 || row >= int(m_index.size()))
+        return nullptr;
+    const auto it = m_index[std::size_t(row)].constFind(date.toJulianDay());
+    if (it == m_index[std::size_t(row)].cend())
+        return nullptr;
+    return &days[std::size_t(row)][std::size_t(*it)];
+}
+
+int PermanenceTable::rowOf(qint64 person) const
+{
+    for (std::size_t i = 0; i < persons.size(); ++i)
+        if (persons[i].code == person)
+            return int(i);
+    return -1;
+}
+
+PermanenceTable loadPermanenceTable(Store &store, const TableOptions &options, const SharedValues &values)
+{
+    PermanenceTable table;
+    table.range = options.range;
+    if (!options.range.isValid())
+        return table;
+
+    // The user's level on each category (all "Ecriture" without a login).
+    QHash<qint64, AccessLevel> levels;
+    const bool restricted = rightsApply(values);
+    if (restricted) {
+        QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?").arg(q("Id_categorie"), q("Niveau_droit"), q("Droit"), q("Id_user")),
+                                   {*values.Code_utilisateur});
+        while (r.next())
+            levels.insert(r.value(0).toLongLong(), accessLevelFromText(Store::text(r.value(1))));
+    }
+
+    // Every candidate person, by name.
+    std::vector<TablePerson> candidates;
+    std::unordered_map<qint64, std::size_t> candidateIndex;
+    {
+        QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7")
+                          .arg(q("Code personnel"), q("Nom"), q("Prénom"), q("Id_categorie"), q("Debut"), q("Fin"), q("Personnel"));
+        QVariantList bound;
+        if (options.category > 0) {
+            sql += QStringLiteral(" WHERE %1 = ?").arg(q("Id_categorie"));
+            bound << options.category;
+        }
+        sql += QStringLiteral(" ORDER BY %1, %2, %3").arg(q("Nom"), q("Prénom"), q("Code personnel"));
+        QSqlQuery r = store.select(sql, bound);
+        while (r.next()) {
+            TablePerson p;
+            p.code = r.value(0).toLongLong();
+            p.category = r.value(3).isNull() ? 0 : r.value(3).toLongLong();
+            if (restricted) {
+                p.level = levels.value(p.category, AccessLevel::Aucun);
+                if (p.level == AccessLevel::Aucun)
+                    continue;
+            }
+            p.name = (Store::text(r.value(1)).trimmed() + QLatin1Char(' ') + Store::text(r.value(2)).trimmed()).trimmed();
+            p.debut = Store::date(r.value(4));
+            p.fin = Store::date(r.value(5));
+            candidateIndex.emplace(p.code, candidates.size());
+            candidates.push_back(std::move(p));
+        }
+    }
+
+    // The days of the range whose type exists, read at once.
+    std::vector<std::vector<TableDay>> candidateDays(candidates.size());
+    {
+        QSqlQuery r = store.select(QStringLiteral("SELECT j.%1, j.%2, j.%3, j.%4, j.%5, t.%6, j.%7, j.%8, j.%9, j.%10 FROM %11 j "
+                                                  "INNER JOIN %12 t ON t.%13 = j.%14 WHERE j.%3 >= ? AND j.%3 <= ? ORDER BY j.%1")
+                                       .arg(q("Numero jour"), q("Code personnel"), q("Jour"), q("nombre heures"), q("Commentaire"), q("Nom type"),
+                                            q("Debut_matin"), q("Fin_matin"), q("Debut_am"))
+                                       .arg(q("Fin_am"), q("Jours_travailles"), q("Type_permanence"), q("Numero type"), q("Type permanence")),
+                                   {options.range.first, options.range.last});
+        while (r.next()) {
+            const auto it = candidateIndex.find(r.value(1).toLongLong());
+            if (it == candidateIndex.end())
+                continue;
+            TableDay d;
+            d.numero = r.value(0).toLongLong();
+            d.jour = Store::date(r.value(2));
+            d.heures = Store::single(r.value(3));
+            d.commentaire = Store::text(r.value(4));
+            d.typeName = Store::text(r.value(5));
+            d.times.debutMatin = Store::time(r.value(6));
+            d.times.finMatin = Store::time(r.value(7));
+            d.times.debutAm = Store::time(r.value(8));
+            d.times.finAm = Store::time(r.value(9));
+            candidateDays[it->second].push_back(std::move(d));
+        }
+    }
+
+    const int n = options.range.dayCount();
+    table.perDay.assign(std::size_t(n), 0);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        TablePerson &p = candidates[i];
+        std::vector<TableDay> &days = candidateDays[i];
+        const bool overlaps = (!p.debut.isValid() || p.debut <= options.range.last) && (!p.fin.isValid() || p.fin >= options.range.first);
+        if (days.empty() && !(options.showAll && overlaps))
+            continue;
+        // By date; of two days on one date (an older database), the first by key.
+        std::stable_sort(days.begin(), days.end(), [](const TableDay &a, const TableDay &b) { return a.jour < b.jour; });
+        QHash<qint64, int> index;
+        std::vector<TableDay> kept;
+        kept.reserve(days.size());
+        for (TableDay &d : days) {
+            if (index.contains(d.jour.toJulianDay()))
+                continue;
+            index.insert(d.jour.toJulianDay(), int(kept.size()));
+            p.dayCount += 1;
+            p.hours += d.heures;
+            table.perDay[std::size_t(options.range.first.daysTo(d.jour))] += 1;
+            kept.push_back(std::move(d));
+        }
+        table.persons.push_back(std::move(p));
+        table.days.push_back(std::move(kept));
+        table.m_index.push_back(std::move(index));
+    }
+    return table;
+}
+
+QString cellText(const TableDay &day, bool detailed)
+{
+    if (!detailed)
+        return day.typeName;
+    QStringList lines;
+    const bool morning = !sameTime(day.times.debutMatin, day.times.finMatin);
+    const bool afternoon = !sameTime(day.times.debutAm, day.times.finAm);
+    QString first = day.typeName.left(3);
+    if (morning)
+        first += QStringLiteral(" ") + clock(day.times.debutMatin) + QStringLiteral(" - ") + clock(day.times.finMatin);
+    lines << first;
+    if (afternoon) {
+        if (morning)
+            lines << clock(day.times.debutAm) + QStringLiteral(" - ") + clock(day.times.finAm);
+        else
+            lines.last() += QStringLiteral(" ") + clock(day.times.debutAm) + QStringLiteral(" - ") + clock(day.times.finAm);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString cellTooltip(const TableDay &day)
+{
+    QStringList lines;
+    lines << QLocale(QLocale::French, QLocale::France).toString(day.jour, QStringLiteral("dddd dd MMMM yyyy"));
+    lines << tr("Permanence : %1").arg(day.typeName);
+    if (!sameTime(day.times.debutMatin, day.times.finMatin))
+        lines << tr("Matin : %1 - %2").arg(clock(day.times.debutMatin), clock(day.times.finMatin));
+    if (!sameTime(day.times.debutAm, day.times.finAm))
+        lines << tr("Après-midi : %1 - %2").arg(clock(day.times.debutAm), clock(day.times.finAm));
+    lines << tr("Durée : %1").arg(dayHoursText(day.heures));
+    if (!day.commentaire.trimmed().isEmpty())
+        lines << day.commentaire.trimmed();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace calvenor::permanence
