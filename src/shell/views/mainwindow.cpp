@@ -2,6 +2,7 @@
 
 #include "admin/referencelists.h"
 #include "admin/views/referencelistview.h"
+#include "permanence/views/permanencecommands.h"
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
 #include "shell/views/aboutdialog.h"
@@ -471,6 +472,7 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("M_Gestion_secteur_geographique"), [this] { openSectors(false); });
     setCommand(QStringLiteral("M_Options"), [this] { openSettings(); });
     setCommand(QStringLiteral("M_gestion_utilisateurs"), [this] { openUsers(); });
+    permanence::installPermanenceCommands(*this, *m_store);
 }
 
 void MainWindow::applySharedValues(const SharedValues &values)
