@@ -10,6 +10,7 @@
 #include "permanence/categories.h"
 #include "permanence/oncall.h"
 #include "permanence/permanencedays.h"
+#include "permanence/permanencegrids.h"
 #include "permanence/permanencetable.h"
 #include "shell/refusal.h"
 #include "shell/rights.h"
@@ -561,6 +562,31 @@ void TestPermanence::permanenceTable()
     afternoon.times.finMatin = afternoon.times.debutMatin;
     QCOMPARE(cellText(afternoon, true), QString(d.typeName.left(3) + " 13:30 - 17:00"));
     QCOMPARE(cellText(d, false), d.typeName);
+
+    // As a persons x periods table: a column per day and the totals, the
+    // week-ends and public holidays shaded, each day's key, the totals row.
+    PermanenceGridOptions o;
+    o.samediTravaille = false;
+    o.weekEnd = 1;
+    o.publicHoliday = 2;
+    o.day = 3;
+    o.publicHolidays.insert(QDate(2025, 11, 1).toJulianDay());
+    const reports::PeriodTable g = permanencePeriodTable(t, o);
+    QCOMPARE(g.columnCount(), range.dayCount() + 1);
+    QCOMPARE(g.rowCount(), 3);
+    QCOMPARE(g.column(0).shade, std::optional<reports::Colour>(1));   // Sunday 19 October
+    QCOMPARE(g.column(6).shade, std::optional<reports::Colour>(1));   // Saturday 25 October
+    QCOMPARE(g.column(13).shade, std::optional<reports::Colour>(2));  // 1 November
+    QVERIFY(!g.column(1).shade);
+    QCOMPARE(g.value(0, 1), d.numero);
+    QCOMPARE(g.look(0, 1).background, std::optional<reports::Colour>(3));
+    QVERIFY(!g.row(0).readOnly);
+    QVERIFY(g.row(1).readOnly); // "Lecture"
+    QCOMPARE(g.look(0, range.dayCount()).text, QStringLiteral("2 j - 15:00"));
+    QCOMPARE(g.row(2).key, 0);
+    QCOMPARE(g.look(2, 2).text, QStringLiteral("2"));
+    QCOMPARE(g.look(2, range.dayCount()).text, QStringLiteral("3 j - 22:30"));
+    QVERIFY(permanenceCellToolTip(t, 0, 1).startsWith(QStringLiteral("Bernard Anne\n")));
 }
 
 void TestPermanence::onCallSaturdays_data()
@@ -599,28 +625,38 @@ void TestPermanence::onCallToggleAndCounts()
     // A row of a person without the flag (an older database): not listed.
     s.insertRow(QStringLiteral("Astreintes"), {QStringLiteral("Id_personnel"), QStringLiteral("Date_astreinte")}, {never, sat});
 
+    person(s, QStringLiteral("Élise"), cat, {}, {}, true);
+
     QCOMPARE(toggleOnCall(s, onCall, sat), true);
     QCOMPARE(toggleOnCall(s, onCall, sat2), true);
     OnCallTable t = loadOnCallTable(s, 2025);
-    QCOMPARE(t.persons.size(), std::size_t(1));
-    QCOMPARE(t.persons[0].count, 2);
-    QVERIFY(t.isOnCall(0, t.columnOf(sat)));
+    QCOMPARE(t.persons.size(), std::size_t(2));
+    QCOMPARE(t.persons[0].name, QStringLiteral("Élise Anne")); // by name, accents aside
+    QCOMPARE(t.persons[1].count, 2);
+    QCOMPARE(t.persons[0].count, 0);
+    QVERIFY(t.isOnCall(1, t.columnOf(sat)));
     QCOMPARE(toggleOnCall(s, onCall, sat), false); // the row exists: it goes
     t = loadOnCallTable(s, 2025);
-    QCOMPARE(t.persons[0].count, 1);
-    QVERIFY(!t.isOnCall(0, t.columnOf(sat)));
+    QCOMPARE(t.persons[1].count, 1);
+    QVERIFY(!t.isOnCall(1, t.columnOf(sat)));
     QCOMPARE(s.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Commentaire"), q("Astreintes"), q("Id_personnel")), {onCall}).toString(),
              QStringLiteral(" "));
     // Giving what is there, or taking what is not, changes nothing.
     QVERIFY(!setOnCall(s, onCall, sat2, true));
     QVERIFY(!setOnCall(s, onCall, sat, false));
+    const reports::PeriodTable g = onCallPeriodTable(t, 0x00FF00u);
+    QCOMPARE(g.columnCount(), int(t.saturdays.size()) + 1);
+    QCOMPARE(g.look(1, t.columnOf(sat2)).text, QStringLiteral(" X"));
+    QCOMPARE(g.value(1, t.columnOf(sat2)), 1);
+    QCOMPARE(g.look(1, g.columnCount() - 1).text, QStringLiteral("1"));
+    QVERIFY(g.isEmpty(0, t.columnOf(sat2)));
 
     QVERIFY_THROWS_EXCEPTION(Refusal, setOnCall(s, onCall, QDate(2025, 10, 5), true)); // a Sunday
     QVERIFY_THROWS_EXCEPTION(Refusal, setOnCall(s, never, sat2, true));
     QVERIFY_THROWS_EXCEPTION(Refusal, setOnCall(s, 424242, sat2, true));
     logIn(s, cat, QStringLiteral("Lecture"));
     QVERIFY_THROWS_EXCEPTION(Refusal, toggleOnCall(s, onCall, sat2));
-    QCOMPARE(loadOnCallTable(s, 2025).persons[0].level, AccessLevel::Lecture);
+    QCOMPARE(loadOnCallTable(s, 2025).persons[1].level, AccessLevel::Lecture);
     QCOMPARE(rows(s, "Astreintes"), 2);
 }
 

@@ -9,10 +9,16 @@
 #include "calendar/demo.h"
 #include "permanence/categories.h"
 #include "permanence/permanencedays.h"
+#include "permanence/permanencegrids.h"
 #include "permanence/views/categorychooser.h"
 #include "permanence/views/categoryview.h"
 #include "permanence/views/daydialog.h"
 #include "permanence/views/listprint.h"
+#include "permanence/views/oncallview.h"
+#include "permanence/views/permanencetableview.h"
+#include "reports/views/periodtableprint.h"
+#include "reports/views/periodtableview.h"
+#include "shell/users.h"
 #include "permanence/views/typeview.h"
 #include "shell/sharedvalues.h"
 #include "staff/annualplanningedit.h"
@@ -26,7 +32,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,7 +100,7 @@ private:
     QTimer m_timer;
 };
 
-QList<ErrorReport> &reports()
+QList<ErrorReport> &failures()
 {
     static QList<ErrorReport> r;
     return r;
@@ -129,6 +137,10 @@ private Q_SLOTS:
     void daysCopiedFromAnotherPerson();
     void categoryViewModelsAndCreation();
     void protectedDeletionsShowTheirMessages();
+    void permanenceTableCommands();
+    void permanenceTableExportAndPrint();
+    void readOnlyRowsChangeNothing();
+    void onCallToggles();
 
 private:
     QDate emptyHolidayWeekday(staff::AnnualPlanningView &view) const;
@@ -142,7 +154,7 @@ private:
 void TestViewPermanence::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    ErrorReporter::setSink([](const ErrorReport &r) { reports().append(r); });
+    ErrorReporter::setSink([](const ErrorReport &r) { failures().append(r); });
     m_db = std::make_unique<TestDatabase>(Engine::SQLite);
     Store &store = m_db->store();
     calendar::DemoOptions options;
@@ -160,12 +172,12 @@ void TestViewPermanence::initTestCase()
 
 void TestViewPermanence::init()
 {
-    reports().clear();
+    failures().clear();
 }
 
 void TestViewPermanence::cleanup()
 {
-    QVERIFY2(reports().isEmpty(), qPrintable(reports().isEmpty() ? QString() : reports().first().text()));
+    QVERIFY2(failures().isEmpty(), qPrintable(failures().isEmpty() ? QString() : failures().first().text()));
 }
 
 int TestViewPermanence::days(qint64 person)
@@ -454,6 +466,277 @@ void TestViewPermanence::protectedDeletionsShowTheirMessages()
     QVERIFY(answerer.boxes[1].text.startsWith(QStringLiteral("Vous ne pouvez pas supprimer ce type de permanence, car il est utilisé par")));
     QVERIFY(readPermanenceType(store, usedType));
     screenshot(&types, QStringLiteral("permanence_types"));
+}
+
+void TestViewPermanence::permanenceTableCommands()
+{
+    Store &store = m_db->store();
+    PermanenceTableView view(store);
+    view.resize(1366, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The autumn holiday of the demonstration year, every person shown.
+    view.periodCombo()->setCurrentIndex(int(Period::Toussaint));
+    view.allPersonsBox()->setChecked(true);
+    const PermanenceTable &data = view.data();
+    QCOMPARE(view.grid()->table().rowCount(), int(data.persons.size()) + 1); // and the totals
+    QCOMPARE(view.grid()->table().columnCount(), data.range.dayCount() + 1);
+
+    // Two writable persons, A with a day on two consecutive weekdays, B free on them.
+    int a = -1, b = -1, first = -1;
+    for (int r = 0; r < int(data.persons.size()) && (a < 0 || b < 0); ++r) {
+        for (int c = 0; c + 1 < data.range.dayCount(); ++c) {
+            const QDate d = data.range.first.addDays(c);
+            if (a < 0 && data.dayAt(r, d) && data.dayAt(r, d.addDays(1))) {
+                a = r;
+                first = c;
+                break;
+            }
+        }
+    }
+    QVERIFY(a >= 0);
+    for (int r = 0; r < int(data.persons.size()); ++r)
+        if (r != a && !data.dayAt(r, data.range.first.addDays(first)) && !data.dayAt(r, data.range.first.addDays(first + 1))) {
+            b = r;
+            break;
+        }
+    QVERIFY(b >= 0);
+    const qint64 personA = data.persons[std::size_t(a)].code, personB = data.persons[std::size_t(b)].code;
+    const QDate d1 = data.range.first.addDays(first), d2 = d1.addDays(1);
+    const QString typeA = data.dayAt(a, d1)->typeName;
+
+    // No menu on a name, a header or the totals.
+    QVERIFY(!view.prepareContextMenu(a, -1));
+    QVERIFY(!view.prepareContextMenu(-1, first));
+    QVERIFY(!view.prepareContextMenu(int(data.persons.size()), first));
+    QVERIFY(!view.prepareContextMenu(a, data.range.dayCount()));
+    // An empty cell offers "Ajouter"; a day cell the others.
+    QVERIFY(view.prepareContextMenu(b, first));
+    QVERIFY(view.command(PermanenceTableView::Command::Ajouter)->isEnabled());
+    QVERIFY(!view.command(PermanenceTableView::Command::Modifier)->isEnabled());
+    QVERIFY(!view.command(PermanenceTableView::Command::Coller)->isEnabled()); // nothing copied yet
+    QCOMPARE(view.clickedPerson(), personB);
+    QCOMPARE(view.clickedDate(), d1);
+
+    // Copy A's two days as a block, paste them on B: two days, one command, undoable.
+    auto *sel = view.grid()->selectionModel();
+    auto *model = view.grid()->model();
+    sel->select(QItemSelection(model->index(a, first), model->index(a, first + 1)), QItemSelectionModel::ClearAndSelect);
+    QVERIFY(view.prepareContextMenu(a, first));
+    QVERIFY(view.command(PermanenceTableView::Command::Copier)->isEnabled());
+    view.run(PermanenceTableView::Command::Copier);
+    QCOMPARE(view.clipboardSize(), 2);
+    QVERIFY(view.prepareContextMenu(b, first));
+    view.run(PermanenceTableView::Command::Coller);
+    QCOMPARE(readPersonDay(store, personB, d1)->typeName, typeA);
+    QVERIFY(readPersonDay(store, personB, d2));
+    QCOMPARE(view.data().dayAt(b, d2)->typeName, typeA);
+    QCOMPARE(view.undoStack()->count(), 1);
+
+    // Pasting again over them asks first; "Non" changes nothing.
+    Answerer answerer;
+    answerer.answers = {QMessageBox::No};
+    QVERIFY(view.prepareContextMenu(b, first));
+    view.run(PermanenceTableView::Command::Coller);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].text, QStringLiteral("Voulez vous écraser la journée de permanence existante ?"));
+    QCOMPARE(view.undoStack()->count(), 1);
+
+    // Delete B's two days with the key, then undo twice: back to the start.
+    view.grid()->setFocus();
+    view.grid()->setCurrentCell(b, first);
+    sel->select(QItemSelection(model->index(b, first), model->index(b, first + 1)), QItemSelectionModel::ClearAndSelect);
+    answerer.boxes.clear();
+    QTest::keyClick(view.grid(), Qt::Key_Delete);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].text, QStringLiteral("Etes vous sûr de vouloir supprimer ces 2 journées ?"));
+    QVERIFY(!readPersonDay(store, personB, d1) && !readPersonDay(store, personB, d2));
+    view.undoStack()->undo();
+    QVERIFY(readPersonDay(store, personB, d1));
+    view.undoStack()->undo();
+    QVERIFY(!readPersonDay(store, personB, d1));
+
+    // Cut A's first day and paste it on B: it moves.
+    view.grid()->setCurrentCell(a, first);
+    QVERIFY(view.prepareContextMenu(a, first));
+    view.run(PermanenceTableView::Command::Couper);
+    QVERIFY(view.prepareContextMenu(b, first));
+    view.run(PermanenceTableView::Command::Coller);
+    QVERIFY(!readPersonDay(store, personA, d1));
+    QVERIFY(readPersonDay(store, personB, d1));
+    QCOMPARE(view.clipboardSize(), 0);
+    view.undoStack()->undo();
+    QVERIFY(readPersonDay(store, personA, d1));
+    QVERIFY(!readPersonDay(store, personB, d1));
+    QCOMPARE(view.clipboardSize(), 1);
+
+    // A double-click on an empty cell opens the day dialog in "Ajout" on its date.
+    QDate opened;
+    bool adding = false;
+    answerer.handler = [&](QWidget *w) {
+        if (auto *dialog = qobject_cast<PermanenceDayDialog *>(w)) {
+            opened = dialog->date();
+            adding = !dialog->isModification();
+            dialog->reject();
+        }
+    };
+    Q_EMIT view.grid()->cellActivated(b, first);
+    QCOMPARE(opened, d1);
+    QVERIFY(adding);
+    screenshot(&view, QStringLiteral("permanence_table"));
+    view.detailedBox()->setChecked(true);
+    QCOMPARE(view.grid()->table().columnWidth, 118);
+    screenshot(&view, QStringLiteral("permanence_table_detailed"));
+}
+
+void TestViewPermanence::permanenceTableExportAndPrint()
+{
+    Store &store = m_db->store();
+    PermanenceTableView view(store);
+    view.periodCombo()->setCurrentIndex(int(Period::Noel));
+    QVERIFY(view.data().persons.size() > 0);
+    const TablePerson &p = view.data().persons.front();
+    const TableDay &day = view.data().days.front().front();
+    QVERIFY(view.printHeader().startsWith(QStringLiteral("Période : Vacances de noël ")));
+    QVERIFY(view.printHeader().endsWith(QStringLiteral(" - Catégorie de personnel: Tous")));
+
+    // The workbook, read back.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("permanences.xlsx"));
+    Answerer answerer;
+    answerer.handler = [&](QWidget *w) {
+        if (auto *files = qobject_cast<QFileDialog *>(w)) {
+            files->selectFile(path);
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        }
+    };
+    view.Exporter();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Informations"));
+    QCOMPARE(answerer.boxes[0].text, QStringLiteral("Export réalisé avec succès"));
+    QVERIFY(QFileInfo::exists(path));
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+    if (probe.waitForFinished(20000) && probe.exitCode() == 0) {
+        QProcess read;
+        read.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import openpyxl,sys\n"
+                                   "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                   "for row in ws.iter_rows(values_only=True):\n"
+                                   "  print('|'.join('' if v is None else str(v) for v in row))\n"),
+                    path});
+        QVERIFY(read.waitForFinished(30000));
+        QCOMPARE(read.exitCode(), 0);
+        const QString out = QString::fromUtf8(read.readAllStandardOutput());
+        QVERIFY2(out.contains(p.name), qPrintable(out.left(400)));
+        QVERIFY(out.contains(day.typeName));
+        QVERIFY(out.contains(totalText(p.dayCount, p.hours)));
+    }
+
+    // The printed pages carry the header and the names.
+    reports::PeriodPrintJob job;
+    job.table = view.grid()->table();
+    job.header = view.printHeader();
+    const QString pdf = dir.filePath(QStringLiteral("permanences.pdf"));
+    QVERIFY(reports::savePeriodTablePdf(job, pdf) >= 1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (text.waitForFinished(20000) && text.exitCode() == 0) {
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(out.contains(QStringLiteral("Période : Vacances de noël")));
+        QVERIFY(out.contains(p.name));
+    }
+    if (const QString shots = qEnvironmentVariable("CALVENOR_SCREENSHOTS"); !shots.isEmpty())
+        reports::savePeriodTablePdf(job, shots + QStringLiteral("/permanence_table.pdf"));
+}
+
+void TestViewPermanence::readOnlyRowsChangeNothing()
+{
+    Store &store = m_db->store();
+    const SharedValues saved = shared();
+    const qint64 category = staff::personCategory(store, m_person).value();
+    const qint64 user = users::createUser(store, QStringLiteral("Lecteur"), QStringLiteral("pw"), rightStandardUser);
+    users::setUserRight(store, user, category, QStringLiteral("Lecture"));
+    shared().Code_utilisateur = user;
+    shared().Droit_utilisateur = rightStandardUser;
+
+    PermanenceTableView view(store);
+    view.periodCombo()->setCurrentIndex(int(Period::AnneeScolaire));
+    view.allPersonsBox()->setChecked(true);
+    // Only the category the user may read, read-only.
+    QVERIFY(view.data().persons.size() > 0);
+    for (const TablePerson &p : view.data().persons)
+        QCOMPARE(p.category, category);
+    const int row = view.data().rowOf(m_person);
+    QVERIFY(row >= 0);
+    QVERIFY(view.grid()->table().row(row).readOnly);
+    QVERIFY(view.prepareContextMenu(row, 10));
+    for (auto c : {PermanenceTableView::Command::Ajouter, PermanenceTableView::Command::Supprimer, PermanenceTableView::Command::Modifier,
+                   PermanenceTableView::Command::Copier, PermanenceTableView::Command::Couper, PermanenceTableView::Command::Coller,
+                   PermanenceTableView::Command::Recuperer})
+        QVERIFY(!view.command(c)->isEnabled());
+    Answerer answerer;
+    int dialogs = 0;
+    answerer.handler = [&](QWidget *w) {
+        ++dialogs;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    };
+    Q_EMIT view.grid()->cellActivated(row, 10);
+    QTest::qWait(50);
+    QCOMPARE(dialogs, 0);
+
+    OnCallView onCall(store);
+    for (const OnCallPerson &p : onCall.data().persons)
+        QCOMPARE(p.level, AccessLevel::Lecture);
+    const int before = int(store.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(q("Astreintes"))).toInt());
+    if (!onCall.data().persons.empty())
+        onCall.toggle(0, 3);
+    QCOMPARE(store.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(q("Astreintes"))).toInt(), before);
+    users::deleteUser(store, user);
+    shared() = saved;
+}
+
+void TestViewPermanence::onCallToggles()
+{
+    Store &store = m_db->store();
+    OnCallView view(store);
+    view.resize(1366, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const OnCallTable &data = view.data();
+    QVERIFY(!data.persons.empty());
+    QCOMPARE(data.saturdays.front().dayOfWeek(), 6);
+    const reports::PeriodTable &table = view.grid()->table();
+    QCOMPARE(table.columnCount(), int(data.saturdays.size()) + 1);
+    // The demonstration's weekends show, counted in the last column.
+    QCOMPARE(table.look(0, table.columnCount() - 1).text, QString::number(data.persons[0].count));
+
+    int column = 0;
+    while (data.isOnCall(0, column))
+        ++column;
+    const int count = data.persons[0].count;
+    const qint64 code = data.persons[0].code;
+    const QDate saturday = data.saturdays[std::size_t(column)];
+    const QRect cell = view.grid()->cellRect(0, column);
+    QTest::mouseDClick(view.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(isOnCall(store, code, saturday));
+    QCOMPARE(view.data().persons[0].count, count + 1);
+    QCOMPARE(view.grid()->table().look(0, column).text, QStringLiteral(" X"));
+    screenshot(&view, QStringLiteral("on_call"));
+    view.toggle(0, column);
+    QVERIFY(!isOnCall(store, code, saturday));
+    QCOMPARE(view.data().persons[0].count, count);
+    QVERIFY(view.grid()->table().isEmpty(0, column));
+
+    if (const QString shots = qEnvironmentVariable("CALVENOR_SCREENSHOTS"); !shots.isEmpty()) {
+        reports::PeriodPrintJob job;
+        job.table = view.grid()->table();
+        job.header = QStringLiteral("Planning des astreintes");
+        job.legend = {{QStringLiteral("Week-end d'astreinte"), shared().couleur_astreinte}};
+        reports::savePeriodTablePdf(job, shots + QStringLiteral("/on_call.pdf"));
+    }
 }
 
 QTEST_MAIN(TestViewPermanence)

@@ -1,6 +1,7 @@
 #include "permanence/oncall.h"
 
 #include "shell/refusal.h"
+#include "staff/personnel.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace calvenor::permanence {
@@ -89,6 +91,7 @@ OnCallTable loadOnCallTable(Store &store, int year, const SharedValues &values)
     }
 
     std::unordered_map<qint64, std::size_t> rows;
+    std::vector<std::pair<QString, std::size_t>> keys;
     {
         QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY %2, %3, %1")
                                        .arg(q("Code personnel"), q("Nom"), q("Prénom"), q("Id_categorie"), q("Personnel"), q("Astreinte")),
@@ -101,11 +104,22 @@ OnCallTable loadOnCallTable(Store &store, int year, const SharedValues &values)
                 if (p.level == AccessLevel::Aucun)
                     continue;
             }
-            p.name = (Store::text(r.value(1)).trimmed() + QLatin1Char(' ') + Store::text(r.value(2)).trimmed()).trimmed();
-            rows.emplace(p.code, table.persons.size());
+            const QString nom = Store::text(r.value(1)).trimmed(), prenom = Store::text(r.value(2)).trimmed();
+            p.name = (nom + QLatin1Char(' ') + prenom).trimmed();
+            keys.emplace_back(staff::foldForSearch(nom) + QChar(1) + staff::foldForSearch(prenom), table.persons.size());
             table.persons.push_back(std::move(p));
         }
     }
+    // By name as people read them: accents and case aside.
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    {
+        std::vector<OnCallPerson> sorted;
+        for (const auto &k : keys)
+            sorted.push_back(std::move(table.persons[k.second]));
+        table.persons = std::move(sorted);
+    }
+    for (std::size_t i = 0; i < table.persons.size(); ++i)
+        rows.emplace(table.persons[i].code, i);
     table.marks.resize(table.persons.size());
     if (table.saturdays.empty())
         return table;

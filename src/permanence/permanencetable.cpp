@@ -1,6 +1,7 @@
 #include "permanence/permanencetable.h"
 
 #include "calendar/timevalues.h"
+#include "staff/personnel.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
@@ -177,7 +178,7 @@ PermanenceTable loadPermanenceTable(Store &store, const TableOptions &options, c
 
     // Every candidate person, by name.
     std::vector<TablePerson> candidates;
-    std::unordered_map<qint64, std::size_t> candidateIndex;
+    std::vector<std::pair<QString, QString>> sortKeys;
     {
         QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7")
                           .arg(q("Code personnel"), q("Nom"), q("Prénom"), q("Id_categorie"), q("Debut"), q("Fin"), q("Personnel"));
@@ -197,13 +198,29 @@ PermanenceTable loadPermanenceTable(Store &store, const TableOptions &options, c
                 if (p.level == AccessLevel::Aucun)
                     continue;
             }
-            p.name = (Store::text(r.value(1)).trimmed() + QLatin1Char(' ') + Store::text(r.value(2)).trimmed()).trimmed();
+            const QString nom = Store::text(r.value(1)).trimmed(), prenom = Store::text(r.value(2)).trimmed();
+            p.name = (nom + QLatin1Char(' ') + prenom).trimmed();
             p.debut = Store::date(r.value(4));
             p.fin = Store::date(r.value(5));
-            candidateIndex.emplace(p.code, candidates.size());
+            sortKeys.emplace_back(staff::foldForSearch(nom), staff::foldForSearch(prenom));
             candidates.push_back(std::move(p));
         }
     }
+    // By name as people read them: accents and case aside.
+    {
+        std::vector<std::size_t> order(candidates.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sortKeys[a] < sortKeys[b]; });
+        std::vector<TablePerson> sorted;
+        sorted.reserve(candidates.size());
+        for (std::size_t i : order)
+            sorted.push_back(std::move(candidates[i]));
+        candidates = std::move(sorted);
+    }
+    std::unordered_map<qint64, std::size_t> candidateIndex;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        candidateIndex.emplace(candidates[i].code, i);
 
     // The days of the range whose type exists, read at once.
     std::vector<std::vector<TableDay>> candidateDays(candidates.size());

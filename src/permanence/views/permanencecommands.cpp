@@ -1,6 +1,8 @@
 #include "permanence/views/permanencecommands.h"
 
 #include "permanence/views/categoryview.h"
+#include "permanence/views/oncallview.h"
+#include "permanence/views/permanencetableview.h"
 #include "permanence/views/typeview.h"
 #include "shell/views/mainwindow.h"
 
@@ -15,6 +17,12 @@ void installPermanenceCommands(MainWindow &window, Store &store)
     });
     window.setCommand(QStringLiteral("M_gestion_type_permanence"), [w, s] {
         w->showView(QStringLiteral("Gestion_type_permanence"), [s] { return new PermanenceTypeView(*s); });
+    });
+    window.setCommand(QStringLiteral("M_affichage_permanence"), [w, s] {
+        w->showView(QStringLiteral("Gestion_permanence"), [s] { return new PermanenceTableView(*s); });
+    });
+    window.setCommand(QStringLiteral("M_affichage_astreintes"), [w, s] {
+        w->showView(QStringLiteral("Astreintes"), [s] { return new OnCallView(*s); });
     });
 }
 

@@ -1,0 +1,213 @@
+// Times the permanence rules on a demonstration school: the permanence table
+// of the whole school year for every person (rows read once, the table built)
+// against the floor of reading the same `Jours_travailles` rows, and the
+// creation of every category's permanence days from its models against a
+// bare batch insert of the same rows. Prints one line per measure, each the
+// median of several runs, the measure and its floor run in alternation.
+#include "calendar/demo.h"
+#include "permanence/categories.h"
+#include "permanence/permanencetable.h"
+#include "shell/sharedvalues.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace calvenor;
+using namespace calvenor::permanence;
+
+namespace {
+
+QTextStream out(stdout);
+
+QString q(const char *name)
+{
+    return Store::q(QString::fromUtf8(name));
+}
+
+double median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// Runs `a` and `b` alternately `runs` times after one warm-up each; medians in ms.
+std::pair<double, double> alternate(int runs, const std::function<void()> &a, const std::function<void()> &b)
+{
+    a();
+    b();
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        a();
+        ta.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        b();
+        tb.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return {median(ta), median(tb)};
+}
+
+volatile double sink = 0;
+
+void measure(Store &store, const QString &label)
+{
+    Init_logiciel(store, shared());
+    const calendar::SchoolYear *year = shared().currentSchoolYear();
+    if (!year) {
+        out << label << ": no current school year\n";
+        return;
+    }
+    const DayRange range = *periodRange(*year, Period::AnneeScolaire);
+    const int persons = store.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(q("Personnel"))).toInt();
+
+    // ---- the table of the whole school year, every person shown
+    TableOptions options;
+    options.range = range;
+    options.showAll = true;
+    std::size_t days = 0;
+    const auto [table, tableFloor] = alternate(
+        15,
+        [&] {
+            const PermanenceTable t = loadPermanenceTable(store, options);
+            std::size_t n = 0;
+            for (const auto &row : t.days)
+                n += row.size();
+            days = n;
+            sink = double(t.persons.size());
+        },
+        [&] {
+            QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9 FROM %10 WHERE %3 >= ? AND %3 <= ?")
+                                           .arg(q("Numero jour"), q("Code personnel"), q("Jour"), q("nombre heures"), q("Commentaire"),
+                                                q("Type permanence"), q("Debut_matin"), q("Fin_matin"), q("Debut_am"))
+                                           .arg(q("Jours_travailles")),
+                                       {range.first, range.last});
+            double s = 0;
+            while (r.next())
+                for (int i = 0; i < 9; ++i)
+                    s += r.value(i).isNull() ? 0 : 1;
+            sink = s;
+        });
+
+    // ---- the creation of every category's days from its models
+    std::vector<qint64> categories;
+    for (const Category &c : listCategories(store))
+        categories.push_back(c.id);
+    // The rows the creation writes, for the floor: one creation made and read
+    // back in a piece of work that is rolled back.
+    std::vector<QVariantList> rows;
+    {
+        Transaction work(store);
+        store.exec(QStringLiteral("DELETE FROM %1").arg(q("Jours_travailles")));
+        for (qint64 c : categories)
+            createDaysFromModels(store, c);
+        QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9 FROM %10")
+                                       .arg(q("Code personnel"), q("Jour"), q("nombre heures"), q("Commentaire"), q("Type permanence"),
+                                            q("Debut_matin"), q("Fin_matin"), q("Debut_am"), q("Fin_am"))
+                                       .arg(q("Jours_travailles")));
+        while (r.next()) {
+            QVariantList v;
+            for (int i = 0; i < 9; ++i)
+                v << r.value(i);
+            v[1] = Store::date(v[1]);
+            for (int i = 5; i < 9; ++i)
+                v[i] = Store::time(v[i]);
+            rows.push_back(v);
+        }
+    }
+    const QStringList columns{QStringLiteral("Code personnel"), QStringLiteral("Jour"), QStringLiteral("nombre heures"),
+                              QStringLiteral("Commentaire"), QStringLiteral("Type permanence"), QStringLiteral("Debut_matin"),
+                              QStringLiteral("Fin_matin"), QStringLiteral("Debut_am"), QStringLiteral("Fin_am")};
+    int created = 0;
+    double creationMs = 0, floorMs = 0;
+    std::vector<double> tc, tf;
+    for (int i = 0; i < 6; ++i) {
+        {
+            Transaction work(store); // rolled back: the data stays as it was
+            store.exec(QStringLiteral("DELETE FROM %1").arg(q("Jours_travailles")));
+            QElapsedTimer timer;
+            timer.start();
+            int n = 0;
+            for (qint64 c : categories)
+                n += createDaysFromModels(store, c).created;
+            tc.push_back(double(timer.nsecsElapsed()) / 1e6);
+            created = n;
+        }
+        {
+            Transaction work(store);
+            store.exec(QStringLiteral("DELETE FROM %1").arg(q("Jours_travailles")));
+            QElapsedTimer timer;
+            timer.start();
+            BatchInsert insert(store, QStringLiteral("Jours_travailles"), columns);
+            for (const QVariantList &v : rows)
+                insert.add(v);
+            tf.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    tc.erase(tc.begin());
+    tf.erase(tf.begin());
+    creationMs = median(tc);
+    floorMs = median(tf);
+
+    out << "== " << label << " (" << persons << " persons, " << (store.engine() == Engine::SQLite ? "SQLite" : "PostgreSQL") << ")\n";
+    out << QStringLiteral("  permanence table, school year %1 - %2, %3 days shown\n")
+               .arg(range.first.toString(QStringLiteral("dd/MM/yyyy")), range.last.toString(QStringLiteral("dd/MM/yyyy")))
+               .arg(days);
+    out << QStringLiteral("    reading the period's Jours_travailles rows (floor)  %1 ms\n").arg(tableFloor, 0, 'f', 1);
+    out << QStringLiteral("    the table read and built                           %1 ms (%2 x floor)\n")
+               .arg(table, 0, 'f', 1)
+               .arg(table / tableFloor, 0, 'f', 2);
+    out << QStringLiteral("  creation from the models of %1 categories, %2 days\n").arg(categories.size()).arg(created);
+    out << QStringLiteral("    bare batch insert of the same rows (floor)         %1 ms (%2 rows)\n").arg(floorMs, 0, 'f', 1).arg(rows.size());
+    out << QStringLiteral("    creation from the models                           %1 ms (%2 x floor)\n")
+               .arg(creationMs, 0, 'f', 1)
+               .arg(creationMs / floorMs, 0, 'f', 2);
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int persons = 2000;
+    QString db;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--persons") && i + 1 < args.size()) {
+            persons = args.at(++i).toInt();
+        } else if (args.at(i) == QLatin1String("--db") && i + 1 < args.size()) {
+            db = args.at(++i);
+        } else {
+            QTextStream(stderr) << "usage: calvenor-permanence-bench [--persons 2000] [--db FILE|postgresql://...]\n";
+            return 2;
+        }
+    }
+    try {
+        if (!db.isEmpty()) {
+            Store store;
+            store.open(ConnectionConfig::fromLocator(db));
+            measure(store, db);
+            return 0;
+        }
+        QTemporaryDir dir;
+        Store store;
+        store.open(ConnectionConfig::fromLocator(dir.filePath(QStringLiteral("demo.db"))), true);
+        schema::createDatabase(store);
+        calendar::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
+        measure(store, QStringLiteral("demo --persons %1").arg(persons));
+    } catch (const StoreError &e) {
+        QTextStream(stderr) << "calvenor-permanence-bench: " << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
