@@ -3,9 +3,11 @@
 // against the floor of reading the same `Jours_travailles` rows, and the
 // creation of every category's permanence days from its models against a
 // bare batch insert of the same rows. Prints one line per measure, each the
-// median of several runs, the measure and its floor run in alternation.
+// median of several runs of processor time, the measure and its floor run in
+// alternation.
 #include "calendar/demo.h"
 #include "permanence/categories.h"
+#include "permanence/permanencegrids.h"
 #include "permanence/permanencetable.h"
 #include "shell/sharedvalues.h"
 #include "store/schema.h"
@@ -18,6 +20,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -39,6 +42,18 @@ double median(std::vector<double> t)
     return t[t.size() / 2];
 }
 
+// The clock, in ms. SQLite: the processor time of the process (the engine
+// runs in it; on a machine shared with other work, the wall clock measures
+// the others as much as this work). PostgreSQL: the wall clock, since the
+// server's work happens in another process.
+bool g_wall = false;
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(g_wall ? CLOCK_MONOTONIC : CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Runs `a` and `b` alternately `runs` times after one warm-up each; medians in ms.
 std::pair<double, double> alternate(int runs, const std::function<void()> &a, const std::function<void()> &b)
 {
@@ -46,13 +61,12 @@ std::pair<double, double> alternate(int runs, const std::function<void()> &a, co
     b();
     std::vector<double> ta, tb;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        double start = cpuMs();
         a();
-        ta.push_back(double(timer.nsecsElapsed()) / 1e6);
-        timer.restart();
+        ta.push_back(cpuMs() - start);
+        start = cpuMs();
         b();
-        tb.push_back(double(timer.nsecsElapsed()) / 1e6);
+        tb.push_back(cpuMs() - start);
     }
     return {median(ta), median(tb)};
 }
@@ -61,6 +75,7 @@ volatile double sink = 0;
 
 void measure(Store &store, const QString &label)
 {
+    g_wall = store.engine() == Engine::PostgreSQL;
     Init_logiciel(store, shared());
     const calendar::SchoolYear *year = shared().currentSchoolYear();
     if (!year) {
@@ -75,15 +90,21 @@ void measure(Store &store, const QString &label)
     options.range = range;
     options.showAll = true;
     std::size_t days = 0;
+    double readOnly = 0;
+    std::vector<double> reads;
     const auto [table, tableFloor] = alternate(
         15,
         [&] {
+            const double start = cpuMs();
             const PermanenceTable t = loadPermanenceTable(store, options);
+            reads.push_back(cpuMs() - start);
+            PermanenceGridOptions o = permanenceGridOptions(store, false);
+            const reports::PeriodTable grid = permanencePeriodTable(t, o);
             std::size_t n = 0;
             for (const auto &row : t.days)
                 n += row.size();
             days = n;
-            sink = double(t.persons.size());
+            sink = double(t.persons.size() + grid.lookCount());
         },
         [&] {
             QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9 FROM %10 WHERE %3 >= ? AND %3 <= ?")
@@ -97,6 +118,8 @@ void measure(Store &store, const QString &label)
                     s += r.value(i).isNull() ? 0 : 1;
             sink = s;
         });
+
+    readOnly = median(reads);
 
     // ---- the creation of every category's days from its models
     std::vector<qint64> categories;
@@ -134,23 +157,21 @@ void measure(Store &store, const QString &label)
         {
             Transaction work(store); // rolled back: the data stays as it was
             store.exec(QStringLiteral("DELETE FROM %1").arg(q("Jours_travailles")));
-            QElapsedTimer timer;
-            timer.start();
+            const double start = cpuMs();
             int n = 0;
             for (qint64 c : categories)
                 n += createDaysFromModels(store, c).created;
-            tc.push_back(double(timer.nsecsElapsed()) / 1e6);
+            tc.push_back(cpuMs() - start);
             created = n;
         }
         {
             Transaction work(store);
             store.exec(QStringLiteral("DELETE FROM %1").arg(q("Jours_travailles")));
-            QElapsedTimer timer;
-            timer.start();
+            const double start = cpuMs();
             BatchInsert insert(store, QStringLiteral("Jours_travailles"), columns);
             for (const QVariantList &v : rows)
                 insert.add(v);
-            tf.push_back(double(timer.nsecsElapsed()) / 1e6);
+            tf.push_back(cpuMs() - start);
         }
     }
     tc.erase(tc.begin());
@@ -158,12 +179,16 @@ void measure(Store &store, const QString &label)
     creationMs = median(tc);
     floorMs = median(tf);
 
-    out << "== " << label << " (" << persons << " persons, " << (store.engine() == Engine::SQLite ? "SQLite" : "PostgreSQL") << ")\n";
+    out << "== " << label << " (" << persons << " persons, "
+        << (store.engine() == Engine::SQLite ? "SQLite, processor time" : "PostgreSQL, wall clock") << ")\n";
     out << QStringLiteral("  permanence table, school year %1 - %2, %3 days shown\n")
                .arg(range.first.toString(QStringLiteral("dd/MM/yyyy")), range.last.toString(QStringLiteral("dd/MM/yyyy")))
                .arg(days);
     out << QStringLiteral("    reading the period's Jours_travailles rows (floor)  %1 ms\n").arg(tableFloor, 0, 'f', 1);
-    out << QStringLiteral("    the table read and built                           %1 ms (%2 x floor)\n")
+    out << QStringLiteral("    the persons and days read (rules)                  %1 ms (%2 x floor)\n")
+               .arg(readOnly, 0, 'f', 1)
+               .arg(readOnly / tableFloor, 0, 'f', 2);
+    out << QStringLiteral("    read, and the persons x periods table built        %1 ms (%2 x floor)\n")
                .arg(table, 0, 'f', 1)
                .arg(table / tableFloor, 0, 'f', 2);
     out << QStringLiteral("  creation from the models of %1 categories, %2 days\n").arg(categories.size()).arg(created);

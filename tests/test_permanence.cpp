@@ -564,7 +564,7 @@ void TestPermanence::permanenceTable()
     QCOMPARE(cellText(d, false), d.typeName);
 
     // As a persons x periods table: a column per day and the totals, the
-    // week-ends and public holidays shaded, each day's key, the totals row.
+    // week-ends and public holidays shaded, each day's cell, the totals row.
     PermanenceGridOptions o;
     o.samediTravaille = false;
     o.weekEnd = 1;
@@ -578,7 +578,7 @@ void TestPermanence::permanenceTable()
     QCOMPARE(g.column(6).shade, std::optional<reports::Colour>(1));   // Saturday 25 October
     QCOMPARE(g.column(13).shade, std::optional<reports::Colour>(2));  // 1 November
     QVERIFY(!g.column(1).shade);
-    QCOMPARE(g.value(0, 1), d.numero);
+    QCOMPARE(g.look(0, 1).text, d.typeName);
     QCOMPARE(g.look(0, 1).background, std::optional<reports::Colour>(3));
     QVERIFY(!g.row(0).readOnly);
     QVERIFY(g.row(1).readOnly); // "Lecture"

@@ -91,6 +91,18 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
     reports::PeriodColumn total(QDate(), {tr("Total"), QString(), QString()}, tr("Journées de permanence et heures de la période"));
     total.width = 90;
     columns.push_back(total);
+
+    // The rows first, then the columns: the cells are made once, in one piece.
+    for (const TablePerson &p : table.persons) {
+        reports::PeriodRow row(p.code, p.name);
+        row.readOnly = p.level != AccessLevel::Ecriture;
+        t.addRow(row);
+    }
+    // The persons of each day.
+    reports::PeriodRow footer(0, tr("Total"));
+    footer.readOnly = true;
+    footer.bold = true;
+    const int footerRow = t.addRow(footer);
     t.setColumns(std::move(columns));
     const int totalColumn = t.columnCount() - 1;
 
@@ -98,15 +110,15 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
     float hours = 0;
     for (std::size_t i = 0; i < table.persons.size(); ++i) {
         const TablePerson &p = table.persons[i];
-        reports::PeriodRow row(p.code, p.name);
-        row.readOnly = p.level != AccessLevel::Ecriture;
-        const int r = t.addRow(row);
+        const int r = int(i);
         for (const TableDay &d : table.days[i]) {
             // The tooltip is composed when asked (permanenceCellToolTip): the
             // looks stay few and shared however many days the table holds.
             reports::CellLook look(cellText(d, o.detailed), o.day);
             look.centred = !o.detailed;
-            t.setCell(r, int(table.range.first.daysTo(d.jour)), reports::PeriodCell(look, d.numero));
+            // The day itself is found again in the table's data (PermanenceTable::dayAt):
+            // no value per cell, which would double the table's memory.
+            t.setLook(r, int(table.range.first.daysTo(d.jour)), t.lookId(look));
         }
         reports::CellLook sum(totalText(p.dayCount, p.hours));
         sum.centred = true;
@@ -114,11 +126,7 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
         days += p.dayCount;
         hours += p.hours;
     }
-    // The persons of each day.
-    reports::PeriodRow footer(0, tr("Total"));
-    footer.readOnly = true;
-    footer.bold = true;
-    const int r = t.addRow(footer);
+    const int r = footerRow;
     for (std::size_t c = 0; c < table.perDay.size(); ++c) {
         if (table.perDay[c] == 0)
             continue;

@@ -143,12 +143,13 @@ std::vector<SchoolYearChoice> schoolYearChoices(const calendar::SchoolCalendar &
 
 const TableDay *PermanenceTable::dayAt(int row, const QDate &date) const
 {
-    if (row < 0 || row >= int(m_index.size()))
+    if (row < 0 || row >= int(days.size()))
         return nullptr;
-    const auto it = m_index[std::size_t(row)].constFind(date.toJulianDay());
-    if (it == m_index[std::size_t(row)].cend())
+    const std::vector<TableDay> &list = days[std::size_t(row)];
+    const auto it = std::lower_bound(list.begin(), list.end(), date, [](const TableDay &d, const QDate &x) { return d.jour < x; });
+    if (it == list.end() || it->jour != date)
         return nullptr;
-    return &days[std::size_t(row)][std::size_t(*it)];
+    return &*it;
 }
 
 int PermanenceTable::rowOf(qint64 person) const
@@ -222,58 +223,70 @@ PermanenceTable loadPermanenceTable(Store &store, const TableOptions &options, c
     for (std::size_t i = 0; i < candidates.size(); ++i)
         candidateIndex.emplace(candidates[i].code, i);
 
-    // The days of the range whose type exists, read at once.
-    std::vector<std::vector<TableDay>> candidateDays(candidates.size());
+    // The days of the range whose type exists, read at once, each with the
+    // index of its person.
+    std::vector<std::pair<std::size_t, TableDay>> read;
     {
-        QSqlQuery r = store.select(QStringLiteral("SELECT j.%1, j.%2, j.%3, j.%4, j.%5, t.%6, j.%7, j.%8, j.%9, j.%10 FROM %11 j "
-                                                  "INNER JOIN %12 t ON t.%13 = j.%14 WHERE j.%3 >= ? AND j.%3 <= ? ORDER BY j.%1")
-                                       .arg(q("Numero jour"), q("Code personnel"), q("Jour"), q("nombre heures"), q("Commentaire"), q("Nom type"),
-                                            q("Debut_matin"), q("Fin_matin"), q("Debut_am"))
-                                       .arg(q("Fin_am"), q("Jours_travailles"), q("Type_permanence"), q("Numero type"), q("Type permanence")),
+        // The types, read once: a day whose type no longer exists is not shown.
+        QHash<qint64, QString> types;
+        QSqlQuery t = store.select(QStringLiteral("SELECT %1, %2 FROM %3").arg(q("Numero type"), q("Nom type"), q("Type_permanence")));
+        while (t.next())
+            types.insert(t.value(0).toLongLong(), Store::text(t.value(1)));
+        QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10 FROM %11 WHERE %3 >= ? AND %3 <= ? ORDER BY %1")
+                                       .arg(q("Numero jour"), q("Code personnel"), q("Jour"), q("nombre heures"), q("Commentaire"),
+                                            q("Type permanence"), q("Debut_matin"), q("Fin_matin"), q("Debut_am"))
+                                       .arg(q("Fin_am"), q("Jours_travailles")),
                                    {options.range.first, options.range.last});
         while (r.next()) {
             const auto it = candidateIndex.find(r.value(1).toLongLong());
             if (it == candidateIndex.end())
+                continue;
+            const QVariant type = r.value(5);
+            const auto typeName = type.isNull() ? types.cend() : types.constFind(type.toLongLong());
+            if (typeName == types.cend())
                 continue;
             TableDay d;
             d.numero = r.value(0).toLongLong();
             d.jour = Store::date(r.value(2));
             d.heures = Store::single(r.value(3));
             d.commentaire = Store::text(r.value(4));
-            d.typeName = Store::text(r.value(5));
+            d.typeName = *typeName;
             d.times.debutMatin = Store::time(r.value(6));
             d.times.finMatin = Store::time(r.value(7));
             d.times.debutAm = Store::time(r.value(8));
             d.times.finAm = Store::time(r.value(9));
-            candidateDays[it->second].push_back(std::move(d));
+            read.emplace_back(it->second, std::move(d));
         }
     }
 
+    // By person, then date; of two days on one date (an older database), the first by key.
+    std::stable_sort(read.begin(), read.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second.jour < b.second.jour;
+    });
     const int n = options.range.dayCount();
     table.perDay.assign(std::size_t(n), 0);
+    std::size_t next = 0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         TablePerson &p = candidates[i];
-        std::vector<TableDay> &days = candidateDays[i];
+        std::size_t end = next;
+        while (end < read.size() && read[end].first == i)
+            ++end;
         const bool overlaps = (!p.debut.isValid() || p.debut <= options.range.last) && (!p.fin.isValid() || p.fin >= options.range.first);
-        if (days.empty() && !(options.showAll && overlaps))
+        if (end == next && !(options.showAll && overlaps))
             continue;
-        // By date; of two days on one date (an older database), the first by key.
-        std::stable_sort(days.begin(), days.end(), [](const TableDay &a, const TableDay &b) { return a.jour < b.jour; });
-        QHash<qint64, int> index;
-        std::vector<TableDay> kept;
-        kept.reserve(days.size());
-        for (TableDay &d : days) {
-            if (index.contains(d.jour.toJulianDay()))
+        std::vector<TableDay> days;
+        days.reserve(end - next);
+        for (; next < end; ++next) {
+            TableDay &d = read[next].second;
+            if (!days.empty() && days.back().jour == d.jour)
                 continue;
-            index.insert(d.jour.toJulianDay(), int(kept.size()));
             p.dayCount += 1;
             p.hours += d.heures;
             table.perDay[std::size_t(options.range.first.daysTo(d.jour))] += 1;
-            kept.push_back(std::move(d));
+            days.push_back(std::move(d));
         }
         table.persons.push_back(std::move(p));
-        table.days.push_back(std::move(kept));
-        table.m_index.push_back(std::move(index));
+        table.days.push_back(std::move(days));
     }
     return table;
 }

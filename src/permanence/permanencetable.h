@@ -106,7 +106,7 @@ struct TableDay {
 struct PermanenceTable {
     DayRange range;
     std::vector<TablePerson> persons;   // the rows, by name
-    // Each row's days, by date (only days whose type exists).
+    // Each row's days, by date, one per date (only days whose type exists).
     std::vector<std::vector<TableDay>> days;
     // Persons with a day on each date of the range (index: days from range.first).
     std::vector<int> perDay;
@@ -114,10 +114,6 @@ struct PermanenceTable {
     // The day of a row on a date, or null.
     const TableDay *dayAt(int row, const QDate &date) const;
     int rowOf(qint64 person) const;
-
-private:
-    friend PermanenceTable loadPermanenceTable(Store &, const TableOptions &, const SharedValues &);
-    std::vector<QHash<qint64, int>> m_index; // per row: julian day -> index in days[row]
 };
 
 // Reads the table: the persons of the chosen category (or of every category

@@ -499,6 +499,19 @@ PersonRecord blankPerson(const CreationValues &creation, const StaffSettings &se
 
 QString foldForSearch(const QString &text)
 {
+    // Plain ASCII (most names) needs no decomposition: lower case, and the
+    // grave accent read as the apostrophe.
+    bool ascii = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        QString out = text.toLower();
+        out.replace(QLatin1Char('`'), QLatin1Char('\''));
+        return out;
+    }
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString out;
     out.reserve(decomposed.size());
