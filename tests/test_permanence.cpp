@@ -582,6 +582,7 @@ void TestPermanence::permanenceTable()
     QCOMPARE(g.look(0, 1).background, std::optional<reports::Colour>(3));
     QVERIFY(!g.row(0).readOnly);
     QVERIFY(g.row(1).readOnly); // "Lecture"
+    QCOMPARE(g.row(0).toolTip, QStringLiteral("Bernard Anne\nCatégorie : Entretien")); // namesakes told apart
     QCOMPARE(g.look(0, range.dayCount()).text, QStringLiteral("2 j - 15:00"));
     QCOMPARE(g.row(2).key, 0);
     QCOMPARE(g.look(2, 2).text, QStringLiteral("2"));

@@ -1,5 +1,6 @@
 #include "permanence/oncall.h"
 
+#include "permanence/permanencetable.h"
 #include "shell/refusal.h"
 #include "staff/personnel.h"
 #include "store/errors.h"
@@ -90,11 +91,18 @@ OnCallTable loadOnCallTable(Store &store, int year, const SharedValues &values)
             levels.insert(r.value(0).toLongLong(), accessLevelFromText(Store::text(r.value(1))));
     }
 
+    QHash<qint64, QString> categoryNames;
+    {
+        QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2 FROM %3").arg(q("Id_categorie"), q("Nom"), q("Categorie_personnel")));
+        while (r.next())
+            categoryNames.insert(r.value(0).toLongLong(), Store::text(r.value(1)).trimmed());
+    }
     std::unordered_map<qint64, std::size_t> rows;
     std::vector<std::pair<QString, std::size_t>> keys;
     {
-        QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY %2, %3, %1")
-                                       .arg(q("Code personnel"), q("Nom"), q("Prénom"), q("Id_categorie"), q("Personnel"), q("Astreinte")),
+        QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 WHERE %8 = ? ORDER BY %2, %3, %1")
+                                       .arg(q("Code personnel"), q("Nom"), q("Prénom"), q("Id_categorie"), q("Debut"), q("Fin"), q("Personnel"),
+                                            q("Astreinte")),
                                    {true});
         while (r.next()) {
             OnCallPerson p;
@@ -106,6 +114,7 @@ OnCallTable loadOnCallTable(Store &store, int year, const SharedValues &values)
             }
             const QString nom = Store::text(r.value(1)).trimmed(), prenom = Store::text(r.value(2)).trimmed();
             p.name = (nom + QLatin1Char(' ') + prenom).trimmed();
+            p.toolTip = personToolTip(p.name, categoryNames.value(r.value(3).toLongLong()), Store::date(r.value(4)), Store::date(r.value(5)));
             keys.emplace_back(staff::foldForSearch(nom) + QChar(1) + staff::foldForSearch(prenom), table.persons.size());
             table.persons.push_back(std::move(p));
         }

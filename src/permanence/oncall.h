@@ -28,6 +28,7 @@ std::vector<QDate> onCallSaturdays(int year);
 struct OnCallPerson {
     qint64 code = 0;
     QString name; // `Nom` + " " + `Prénom`
+    QString toolTip; // name, category and contract, which tell namesakes apart
     AccessLevel level = AccessLevel::Ecriture;
     int count = 0; // on-call weekends among the planning's Saturdays
 };

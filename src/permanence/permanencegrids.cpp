@@ -96,6 +96,7 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
     for (const TablePerson &p : table.persons) {
         reports::PeriodRow row(p.code, p.name);
         row.readOnly = p.level != AccessLevel::Ecriture;
+        row.toolTip = personToolTip(p.name, p.categoryName, p.debut, p.fin);
         t.addRow(row);
     }
     // The persons of each day.
@@ -167,6 +168,7 @@ reports::PeriodTable onCallPeriodTable(const OnCallTable &table, ColourValue onC
         const OnCallPerson &p = table.persons[i];
         reports::PeriodRow row(p.code, p.name);
         row.readOnly = p.level != AccessLevel::Ecriture;
+        row.toolTip = p.toolTip;
         const int r = t.addRow(row);
         for (int c : table.marks[i]) {
             const QDate &s = table.saturdays[std::size_t(c)];

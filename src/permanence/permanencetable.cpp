@@ -177,6 +177,13 @@ PermanenceTable loadPermanenceTable(Store &store, const TableOptions &options, c
             levels.insert(r.value(0).toLongLong(), accessLevelFromText(Store::text(r.value(1))));
     }
 
+    QHash<qint64, QString> categoryNames;
+    {
+        QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2 FROM %3").arg(q("Id_categorie"), q("Nom"), q("Categorie_personnel")));
+        while (r.next())
+            categoryNames.insert(r.value(0).toLongLong(), Store::text(r.value(1)).trimmed());
+    }
+
     // Every candidate person, by name.
     std::vector<TablePerson> candidates;
     std::vector<std::pair<QString, QString>> sortKeys;
@@ -203,6 +210,7 @@ PermanenceTable loadPermanenceTable(Store &store, const TableOptions &options, c
             p.name = (nom + QLatin1Char(' ') + prenom).trimmed();
             p.debut = Store::date(r.value(4));
             p.fin = Store::date(r.value(5));
+            p.categoryName = categoryNames.value(p.category);
             sortKeys.emplace_back(staff::foldForSearch(nom), staff::foldForSearch(prenom));
             candidates.push_back(std::move(p));
         }
@@ -308,6 +316,22 @@ QString cellText(const TableDay &day, bool detailed)
         else
             lines.last() += QStringLiteral(" ") + clock(day.times.debutAm) + QStringLiteral(" - ") + clock(day.times.finAm);
     }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString personToolTip(const QString &name, const QString &category, const QDate &debut, const QDate &fin)
+{
+    QStringList lines{name};
+    if (!category.isEmpty())
+        lines << tr("Catégorie : %1").arg(category);
+    const QString d = debut.isValid() ? debut.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    const QString f = fin.isValid() ? fin.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!d.isEmpty() && !f.isEmpty())
+        lines << tr("Contrat : du %1 au %2").arg(d, f);
+    else if (!d.isEmpty())
+        lines << tr("Contrat : depuis le %1").arg(d);
+    else if (!f.isEmpty())
+        lines << tr("Contrat : jusqu'au %1").arg(f);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -86,6 +86,7 @@ struct TablePerson {
     qint64 code = 0;
     QString name;           // `Nom` + " " + `Prénom`
     qint64 category = 0;
+    QString categoryName;
     AccessLevel level = AccessLevel::Ecriture; // the user's level on the category
     QDate debut;
     QDate fin;
@@ -126,6 +127,10 @@ PermanenceTable loadPermanenceTable(Store &store, const TableOptions &options, c
 // three letters of the type, then the morning ("08:00 - 12:00") and the
 // afternoon, one per line, each left out when empty.
 QString cellText(const TableDay &day, bool detailed);
+// What tells a person apart from a namesake: the name, the category and the
+// contract ("Contrat : du 01/09/2025 au 31/08/2026").
+QString personToolTip(const QString &name, const QString &category, const QDate &debut, const QDate &fin);
+
 // The tooltip of a cell: type, times, hours and comment.
 QString cellTooltip(const TableDay &day);
 
