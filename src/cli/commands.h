@@ -26,3 +26,7 @@ int runCalendarCommand(const QString &command, const QStringList &args, const QS
 // Application shell commands (french-public-holidays).
 int runShellCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                     QTextStream &out, QTextStream &err, bool &handled);
+
+// Weekly schedule commands (rotation).
+int runWeeksCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                    QTextStream &out, QTextStream &err, bool &handled);

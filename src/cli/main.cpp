@@ -34,7 +34,11 @@ const char *usageText =
     "  theoretical CODE              theoretical hours of a person\n"
     "  hour-count CODE               every counter of a person's year\n"
     "  demo [--persons N] [--seed S] fill a new database with a demo school\n"
-    "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n";
+    "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n"
+    "  rotation CODE FIRST_MONDAY LAST_MONDAY TEMPLATE[,TEMPLATE...]\n"
+    "                                rotation of week templates over a person's weeks\n"
+    "  rotation CODE FIRST_MONDAY LAST_MONDAY --clear\n"
+    "                                remove the templates of those weeks\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -179,6 +183,9 @@ int main(int argc, char **argv)
         if (handled)
             return code;
         code = runShellCommand(command, rest, db, out, err, handled);
+        if (handled)
+            return code;
+        code = runWeeksCommand(command, rest, db, out, err, handled);
         if (handled)
             return code;
         err << "calvenor-cli: commande inconnue « " << command << " » (voir --help)" << Qt::endl;
