@@ -4,7 +4,10 @@
 #include "staff/annualplanningedit.h"
 #include "store/store.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <climits>
 #include <QSqlQuery>
 
@@ -67,6 +70,22 @@ Queries queries(Store &store, int schoolYear)
 
 } // namespace
 
+QList<qint64> RotationOverview::templatesShown() const
+{
+    QSet<qint64> used;
+    for (int r = 0; r < table.rowCount(); ++r)
+        for (int c = 0; c < table.columnCount(); ++c)
+            if (const qint64 v = table.value(r, c))
+                used.insert(v);
+    QList<qint64> codes(used.begin(), used.end());
+    QCollator collator(QLocale(QLocale::French, QLocale::France));
+    std::sort(codes.begin(), codes.end(), [&](qint64 a, qint64 b) {
+        const int order = collator.compare(templates.value(a).name, templates.value(b).name);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return codes;
+}
+
 bool RotationOverview::outsideContract(int row, int column) const
 {
     const QDate monday = table.column(column).date;
@@ -120,6 +139,11 @@ RotationOverview buildRotationOverview(Store &store, int schoolYear)
     }
     if (persons.empty())
         return overview;
+    // By name as a French reader sorts them (accents and case aside).
+    {
+        QCollator collator(QLocale(QLocale::French, QLocale::France));
+        std::stable_sort(persons.begin(), persons.end(), [&](const Person &a, const Person &b) { return collator.compare(a.name, b.name) < 0; });
+    }
     first = unboundedStart || !first.isValid() ? yearStart : qMax(yearStart, planningMonday(first));
     last = unboundedEnd || !last.isValid() ? yearEnd : qMin(yearEnd, planningMonday(last));
     if (last < first)
@@ -179,6 +203,7 @@ RotationOverview buildRotationOverview(Store &store, int schoolYear)
             look.toolTip = description.isEmpty() || description == name ? name : name + QStringLiteral(" - ") + description;
             look.background = query.value(3).isNull() ? weeks::white : reports::Colour(query.value(3).toLongLong());
             lookOfTemplate.insert(query.value(0).toLongLong(), t.lookId(look));
+            overview.templates.insert(query.value(0).toLongLong(), {name, *look.background});
         }
     }
     // The weeks of the year.

@@ -8,6 +8,7 @@
 #include "reports/periodtable.h"
 
 #include <QDate>
+#include <QMap>
 
 namespace calvenor {
 class Store;
@@ -27,6 +28,15 @@ struct RotationOverview {
     // The contract of each row's person (empty: no limit on that side).
     std::vector<std::pair<QDate, QDate>> contracts;
     bool outsideContract(int row, int column) const;
+
+    // The templates by `Code semaine`: name and colour (white without one).
+    struct Template {
+        QString name;
+        reports::Colour colour = 0xFFFFFFu;
+    };
+    QMap<qint64, Template> templates;
+    // The templates the table shows, by name.
+    QList<qint64> templatesShown() const;
 };
 
 // The weeks shown: from the Monday of the earliest contract start to the

@@ -25,7 +25,6 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-#include <set>
 
 namespace calvenor::staff {
 
@@ -103,7 +102,7 @@ RotationOverviewView::RotationOverviewView(Store &store, QMdiArea *area, QWidget
     connect(exportButton, &QPushButton::clicked, this, &RotationOverviewView::Exporter);
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_legend, 1);
+    buttons->addStretch(1);
     buttons->addWidget(refreshButton);
     buttons->addWidget(print);
     buttons->addWidget(exportButton);
@@ -111,6 +110,7 @@ RotationOverviewView::RotationOverviewView(Store &store, QMdiArea *area, QWidget
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_table, 1);
+    layout->addWidget(m_legend);
     layout->addLayout(buttons);
     refresh();
 }
@@ -139,24 +139,18 @@ void RotationOverviewView::refresh()
 void RotationOverviewView::showLegend()
 {
     // The templates that appear, then the two colours without a template.
-    const reports::PeriodTable &t = m_overview.table;
-    std::set<int> used;
-    for (int r = 0; r < t.rowCount(); ++r)
-        for (int c = 0; c < t.columnCount(); ++c)
-            if (t.value(r, c) != 0)
-                used.insert(t.lookIdAt(r, c));
     const auto swatch = [](reports::Colour colour, const QString &caption) {
         const QColor c = reports::screenColour(colour);
-        return QStringLiteral("<span style=\"background-color:%1; border:1px solid #606060\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;%2")
-            .arg(c.name(), caption.toHtmlEscaped());
+        return QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;%2")
+            .arg(c.name(), caption.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;")));
     };
     QStringList items;
-    for (int id : used) {
-        const reports::CellLook &look = t.lookOf(id);
-        items << swatch(look.background.value_or(weeks::white), look.toolTip);
+    for (qint64 code : m_overview.templatesShown()) {
+        const RotationOverview::Template &t = m_overview.templates.value(code);
+        items << swatch(t.colour, t.name);
     }
     items << swatch(weeks::white, tr("Sans modèle")) << swatch(kWeekOutsideContract, tr("Hors contrat"));
-    m_legend->setText(items.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));
+    m_legend->setText(items.join(QStringLiteral(" &nbsp; ")));
 }
 
 bool RotationOverviewView::rowWritable(int row) const
@@ -257,14 +251,8 @@ void RotationOverviewView::Imprimer()
     job.table = m_overview.table;
     job.footer = shared().Pied_de_page;
     // The legend as the screen shows it.
-    std::set<int> used;
-    const reports::PeriodTable &t = m_overview.table;
-    for (int r = 0; r < t.rowCount(); ++r)
-        for (int c = 0; c < t.columnCount(); ++c)
-            if (t.value(r, c) != 0)
-                used.insert(t.lookIdAt(r, c));
-    for (int id : used)
-        job.legend.append({t.lookOf(id).toolTip, t.lookOf(id).background.value_or(weeks::white)});
+    for (qint64 code : m_overview.templatesShown())
+        job.legend.append({m_overview.templates.value(code).name, m_overview.templates.value(code).colour});
     job.legend.append({tr("Sans modèle"), weeks::white});
     job.legend.append({tr("Hors contrat"), kWeekOutsideContract});
     reports::showPeriodTablePrintPreview(job, this, QStringLiteral("Imprimer_Click"), kModule);

@@ -364,6 +364,11 @@ void WeeklyPlanningView::showCount()
     show(m_sansEleve, m_sansEleveValue, m_labels.sansEleve, false);
     show(m_feries, m_feriesValue, m_labels.feries, false);
     show(m_libre, m_libreValue, m_labels.libre, true);
+    // A free adjustment without label nor hours says nothing.
+    if (m_labels.libre.caption.trimmed().isEmpty() && m_labels.libre.value == QLatin1String("00:00")) {
+        m_libre->hide();
+        m_libreValue->hide();
+    }
     show(m_totalYear, m_totalYearValue, m_labels.total, false);
     show(m_dus, m_dusValue, m_labels.dus, false);
     m_difference->setText(m_labels.difference);
