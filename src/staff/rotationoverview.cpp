@@ -104,6 +104,7 @@ RotationOverview buildRotationOverview(Store &store, int schoolYear)
     t.labelWidth = 200;
     t.columnWidth = 20;
     t.rowHeight = 18;
+    t.stretchColumns = true;
 
     // The persons, and the span of their contracts.
     struct Person {

@@ -10,6 +10,7 @@
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/holidaydialog.h"
 #include "staff/views/modifiedweekview.h"
+#include "staff/views/planningevents.h"
 #include "staff/views/rotationdialog.h"
 #include "staff/rotation.h"
 #include "staff/views/planningprint.h"
@@ -883,6 +884,14 @@ AnnualPlanningView::AnnualPlanningView(StaffHub &hub, QWidget *parent) : QWidget
     connect(&hub, &StaffHub::planningRefreshRequested, this, [this] {
         // Whoever asked, the year is laid out once and the request cleared.
         d->hub.Rafraichir_planning = false;
+        d->dirty = true;
+        if (isVisible())
+            refresh();
+    });
+    connect(&PlanningEvents::instance(), &PlanningEvents::annualPlanningChanged, this, [this](qint64 person) {
+        // Another view changed this person's weeks.
+        if (person != d->hub.currentPerson())
+            return;
         d->dirty = true;
         if (isVisible())
             refresh();

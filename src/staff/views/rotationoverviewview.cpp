@@ -12,6 +12,7 @@
 #include "staff/views/annualplanningcommands.h"
 #include "staff/views/annualplanningdialogs.h"
 #include "staff/views/personnelview.h"
+#include "staff/views/planningevents.h"
 #include "staff/views/rotationdialog.h"
 #include "store/errors.h"
 #include "weeks/views/mdiactivation.h"
@@ -136,13 +137,25 @@ void RotationOverviewView::refresh()
     setStatus(tr("Prêt."));
 }
 
+void RotationOverviewView::activated()
+{
+    // The first activation is the opening, which has just built the table.
+    if (m_justBuilt) {
+        m_justBuilt = false;
+        return;
+    }
+    refresh();
+}
+
 void RotationOverviewView::showLegend()
 {
     // The templates that appear, then the two colours without a template.
     const auto swatch = [](reports::Colour colour, const QString &caption) {
         const QColor c = reports::screenColour(colour);
-        return QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;%2")
-            .arg(c.name(), caption.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;")));
+        // Each item on one line: no break at its blanks nor its hyphens.
+        QString text = caption.toHtmlEscaped();
+        text.replace(QLatin1Char('-'), QChar(0x2011)).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        return QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>&nbsp;%2").arg(c.name(), text);
     };
     QStringList items;
     for (qint64 code : m_overview.templatesShown()) {
@@ -205,8 +218,10 @@ void RotationOverviewView::Rotation_semaine()
         },
         this);
     dialog.exec();
-    if (dialog.changedSomething())
+    if (dialog.changedSomething()) {
         refresh();
+        Q_EMIT PlanningEvents::instance().annualPlanningChanged(person);
+    }
 }
 
 void RotationOverviewView::Affectation_semaine()
@@ -241,8 +256,10 @@ void RotationOverviewView::Affectation_semaine()
             nullptr, m_store, tr("Supprimer le modèle de la semaine"), [&] { return removeWeekTemplate(m_store, person, week); }, {},
             QStringLiteral("Supprimer_Click"), this);
     }
-    if (changed)
+    if (changed) {
         refresh();
+        Q_EMIT PlanningEvents::instance().annualPlanningChanged(person);
+    }
 }
 
 void RotationOverviewView::Imprimer()
@@ -280,6 +297,7 @@ RotationOverviewView *openRotationOverview(QMdiArea *area, Store &store)
         auto *view = new RotationOverviewView(store, area);
         QMdiSubWindow *sub = area->addSubWindow(view);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        weeks::watchActivation(area, sub, view, [view] { view->activated(); });
         sub->resize(qMin(1400, area->width() - 20), qMin(700, area->height() - 20));
         sub->show();
         keepInsideArea(sub);

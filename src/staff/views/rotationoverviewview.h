@@ -45,6 +45,8 @@ public:
 public Q_SLOTS:
     // `Mise_en_forme_tableau_annuel` + `Affiche_tableau_annuel`.
     void refresh();
+    // Come back to from another window: what other views changed shows.
+    void activated();
     // "Créer un rotation de semaine" for the person clicked.
     void Rotation_semaine();
     // "Affecter un modèle de semaine" for the week clicked.
@@ -66,6 +68,7 @@ private:
     QDate m_fin;
     QDate m_week;
     int m_row = -1;
+    bool m_justBuilt = true;
 
     reports::PeriodTableView *m_table = nullptr;
     QLabel *m_legend = nullptr;
