@@ -30,3 +30,6 @@ int runShellCommand(const QString &command, const QStringList &args, const QStri
 // Permanence commands (permanence-from-models, on-call).
 int runPermanenceCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                          QTextStream &out, QTextStream &err, bool &handled);
+// Weekly schedule commands (rotation).
+int runWeeksCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                    QTextStream &out, QTextStream &err, bool &handled);

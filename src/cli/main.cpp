@@ -36,7 +36,11 @@ const char *usageText =
     "  demo [--persons N] [--seed S] fill a new database with a demo school\n"
     "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n"
     "  permanence-from-models CATEGORY  permanence days of a category's staff from its models\n"
-    "  on-call CODE SATURDAY [--off] give (or take away) an on-call weekend\n";
+    "  on-call CODE SATURDAY [--off] give (or take away) an on-call weekend\n"
+    "  rotation CODE FIRST_MONDAY LAST_MONDAY TEMPLATE[,TEMPLATE...]\n"
+    "                                rotation of week templates over a person's weeks\n"
+    "  rotation CODE FIRST_MONDAY LAST_MONDAY --clear\n"
+    "                                remove the templates of those weeks\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -184,6 +188,9 @@ int main(int argc, char **argv)
         if (handled)
             return code;
         code = runPermanenceCommand(command, rest, db, out, err, handled);
+        if (handled)
+            return code;
+        code = runWeeksCommand(command, rest, db, out, err, handled);
         if (handled)
             return code;
         err << "calvenor-cli: commande inconnue « " << command << " » (voir --help)" << Qt::endl;

@@ -15,6 +15,7 @@
 #include "shell/views/viewsupport.h"
 #include "shell/views/yearchoicedialog.h"
 #include "staff/views/personnelview.h"
+#include "staff/views/rotationoverviewview.h"
 #include "store/store.h"
 #include "store/workstation.h"
 #include "weeks/views/templatelistview.h"
@@ -467,6 +468,7 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("MnuGestDatabase_suppr_secteur_activite"), [this] { resetSectors(); });
     setCommand(QStringLiteral("Mnu_modele_semaine"), [this] { weeks::openWeekTemplates(m_mdi, *m_store); });
     setCommand(QStringLiteral("mnuPersonnelGestion_personnel"), [this] { staff::openStaffView(m_mdi, *m_store); });
+    setCommand(QStringLiteral("mnuPersonnel_rotation_semaine"), [this] { staff::openRotationOverview(m_mdi, *m_store); });
     setCommand(QStringLiteral("mnuoutilsGestion_grade"), [this] { openGrades(); });
     setCommand(QStringLiteral("M_Gestion_secteur_activite"), [this] { openSectors(true); });
     setCommand(QStringLiteral("M_Gestion_secteur_geographique"), [this] { openSectors(false); });

@@ -12,6 +12,10 @@
 #include "staff/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/holidaydialog.h"
+#include "staff/views/modifiedweekview.h"
+#include "staff/views/planningevents.h"
+#include "staff/views/rotationdialog.h"
+#include "staff/rotation.h"
 #include "staff/views/planningprint.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
@@ -114,6 +118,8 @@ public:
     void copyRtt();
     void importModifiedWeek();
     void assignTemplate();
+    void createRotation();
+    void modifyWeek();
     void pastePermanence();
     void openPermanenceDialog(const QString &state);
     void copyPermanenceDays();
@@ -567,6 +573,12 @@ void AnnualPlanningViewPrivate::run(PlanningCommand command)
     case C::AffecterModele:
         assignTemplate();
         break;
+    case C::CreerRotation:
+        createRotation();
+        break;
+    case C::ModifierSemaine:
+        modifyWeek();
+        break;
     case C::CopierPlanningDepuis:
         duplicatePlanning();
         break;
@@ -707,6 +719,55 @@ void AnnualPlanningViewPrivate::assignTemplate()
         edit(AnnualPlanningView::tr("Supprimer le modèle de la semaine"), QStringLiteral("Supprimer_Click"),
              [&] { return removeWeekTemplate(s, code, day); });
     }
+}
+
+void AnnualPlanningViewPrivate::createRotation()
+{
+    if (!hub.canWrite() || !data)
+        return;
+    const qint64 code = person();
+    Store &s = store();
+    QList<TemplateChoice> templates;
+    try {
+        templates = templateChoices(s);
+    } catch (const StoreError &e) {
+        ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Rotation_semaine"));
+        return;
+    }
+    // The period of the contract, as the record shows it (the planning's
+    // period when a bound is missing).
+    const QDate first = data->year.person.debut.isValid() ? data->year.person.debut : model->planningLayout().debut;
+    const QDate last = data->year.person.fin.isValid() ? data->year.person.fin : model->planningLayout().fin;
+    RotationDialog dialog(
+        templates, first, last,
+        [this, code, &s](const QList<qint64> &positions, const QDate &from, const QDate &to) {
+            return edit(AnnualPlanningView::tr("Créer une rotation de semaine"), QStringLiteral("Affecter_Click"),
+                        [&] { return assignRotation(s, code, from, to, positions); });
+        },
+        [this, code, &s] {
+            return edit(AnnualPlanningView::tr("Suppression des modèles de semaines affectés"), QStringLiteral("Suppression_Click"),
+                        [&] { return removeAllAssignments(s, code); });
+        },
+        q);
+    dialog.exec();
+}
+
+void AnnualPlanningViewPrivate::modifyWeek()
+{
+    const qint64 code = person();
+    if (!hub.canWrite() || code <= 0 || !hub.Date_jour.isValid())
+        return;
+    ModifiedWeekView *view = ModifiedWeekView::open(mdiArea(), store(), code, hub.Date_jour, !hub.canWrite());
+    if (!view)
+        return;
+    // The annual planning shows the new modified week at once, and again
+    // each time the week changes and when it closes.
+    afterChange();
+    if (view->property("followedByPlanning").toBool())
+        return;
+    view->setProperty("followedByPlanning", true);
+    QObject::connect(view, &ModifiedWeekView::changed, q, [this] { afterChange(); });
+    QObject::connect(view, &ModifiedWeekView::closed, q, [this] { afterChange(); });
 }
 
 void AnnualPlanningViewPrivate::duplicatePlanning()
@@ -912,6 +973,14 @@ AnnualPlanningView::AnnualPlanningView(StaffHub &hub, QWidget *parent) : QWidget
         if (isVisible())
             refresh();
     });
+    connect(&PlanningEvents::instance(), &PlanningEvents::annualPlanningChanged, this, [this](qint64 person) {
+        // Another view changed this person's weeks.
+        if (person != d->hub.currentPerson())
+            return;
+        d->dirty = true;
+        if (isVisible())
+            refresh();
+    });
     connect(&hub, &StaffHub::recordSaved, this, [this] {
         // The contract dates, the free hours and the debt may have changed.
         d->dirty = true;
@@ -992,7 +1061,7 @@ QMenu *AnnualPlanningView::prepareContextMenu(const QModelIndex &index)
     if (state.setsDate)
         d->hub.Date_jour = cell->date;
     // The commands whose views come with later work stay shown but disabled.
-    static const QList<C> notYet = {C::ImprimerDecompte, C::ImprimerDecompteSemaine, C::CreerRotation, C::ModifierSemaine};
+    static const QList<C> notYet = {C::ImprimerDecompte, C::ImprimerDecompteSemaine};
     for (int i = 0; i < kCommandCount; ++i) {
         const C c = C(i);
         QAction *a = d->actions[std::size_t(i)];

@@ -16,6 +16,7 @@
 #include "staff/views/personsearchview.h"
 #include "staff/views/recordwidgets.h"
 #include "staff/views/staffhub.h"
+#include "staff/views/weeklyplanningview.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -382,6 +383,10 @@ void PersonnelView::build()
     // into these two tabs.
     auto *weekly = new QWidget;
     weekly->setObjectName(QStringLiteral("Onglet_horaire_hebdomadaire"));
+    auto *weeklyView = new WeeklyPlanningView(*m_hub, weekly);
+    (new QVBoxLayout(weekly))->addWidget(weeklyView);
+    weekly->layout()->setContentsMargins(0, 0, 0, 0);
+    connect(weeklyView, &WeeklyPlanningView::commentEdited, this, &PersonnelView::markModified);
     m_tabs->addTab(weekly, tr("Horaire hebdomadaire"));
     m_tabs->addTab(buildAbsenceTab(), tr("Absence"));
     m_tabs->addTab(buildTrainingTab(), tr("Formation"));
@@ -993,9 +998,9 @@ void PersonnelView::setCreationMode(bool creating)
     m_creating = creating;
     for (int t = Emploi; t <= FicheDePoste; ++t)
         m_tabs->setTabEnabled(t, !creating);
-    // Tabs of later additions stay off: the weekly planning of fixed-hours
-    // staff (enabled by "Horaire fixe" once it exists) and the job description.
-    m_tabs->setTabEnabled(HoraireHebdomadaire, false);
+    // The weekly planning is the tab of fixed-hours staff (as saved); the job
+    // description comes later.
+    m_tabs->setTabEnabled(HoraireHebdomadaire, !creating && m_record.horaireFixe);
     m_tabs->setTabEnabled(FicheDePoste, false);
     if (creating)
         m_tabs->setCurrentIndex(EtatCivil);
@@ -1241,6 +1246,17 @@ bool PersonnelView::Enregistrer()
     }
 
     m_record = person;
+    // The comment of the weekly planning goes with the record.
+    if (auto *weekly = findChild<WeeklyPlanningView *>()) {
+        try {
+            weekly->saveComment();
+        } catch (const StoreError &e) {
+            ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), kModule);
+        }
+    }
+    m_tabs->setTabEnabled(HoraireHebdomadaire, m_record.horaireFixe);
+    if (!m_record.horaireFixe && m_tabs->currentIndex() == HoraireHebdomadaire)
+        m_tabs->setCurrentIndex(Emploi);
     // The stored values become the reference of the frame's "saved" figures.
     m_modified = false;
     m_saving = false;
