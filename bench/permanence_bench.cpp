@@ -107,14 +107,15 @@ void measure(Store &store, const QString &label)
             sink = double(t.persons.size() + grid.lookCount());
         },
         [&] {
-            QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9 FROM %10 WHERE %3 >= ? AND %3 <= ?")
+            // Every column the table reads, of every day of the period.
+            QSqlQuery r = store.select(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10 FROM %11 WHERE %3 >= ? AND %3 <= ?")
                                            .arg(q("Numero jour"), q("Code personnel"), q("Jour"), q("nombre heures"), q("Commentaire"),
                                                 q("Type permanence"), q("Debut_matin"), q("Fin_matin"), q("Debut_am"))
-                                           .arg(q("Jours_travailles")),
+                                           .arg(q("Fin_am"), q("Jours_travailles")),
                                        {range.first, range.last});
             double s = 0;
             while (r.next())
-                for (int i = 0; i < 9; ++i)
+                for (int i = 0; i < 10; ++i)
                     s += r.value(i).isNull() ? 0 : 1;
             sink = s;
         });

@@ -76,10 +76,21 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
 
     QVector<reports::PeriodColumn> columns;
     columns.reserve(table.range.dayCount() + 1);
+    // The French names, taken once (a school year has 365 columns).
+    QStringList months, longDays, shortDays;
+    for (int m = 1; m <= 12; ++m)
+        months << french().monthName(m, QLocale::LongFormat);
+    for (int w = 1; w <= 7; ++w) {
+        longDays << french().dayName(w, QLocale::LongFormat);
+        shortDays << french().dayName(w, QLocale::ShortFormat);
+    }
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     for (QDate d = table.range.first; d <= table.range.last; d = d.addDays(1)) {
-        reports::PeriodColumn c(d, {french().toString(d, QStringLiteral("MMMM yy")), french().toString(d, QStringLiteral("ddd")),
-                                    d.toString(QStringLiteral("dd"))},
-                                french().toString(d, QStringLiteral("dddd dd MMMM yyyy")));
+        const QString day = two(d.day());
+        const QString month = months[d.month() - 1];
+        reports::PeriodColumn c(d, {month + QLatin1Char(' ') + two(d.year() % 100), shortDays[d.dayOfWeek() - 1], day},
+                                longDays[d.dayOfWeek() - 1] + QLatin1Char(' ') + day + QLatin1Char(' ') + month + QLatin1Char(' ')
+                                    + QString::number(d.year()));
         if (o.publicHolidays.contains(d.toJulianDay())) {
             c.shade = o.publicHoliday;
             c.toolTip += tr(" - jour férié");

@@ -35,6 +35,17 @@ bool sameTime(const QTime &a, const QTime &b)
     return (a.isValid() ? a.hour() * 60 + a.minute() : 0) == (b.isValid() ? b.hour() * 60 + b.minute() : 0);
 }
 
+// "dd/MM/yyyy", written directly (the tables write two for each of thousands of persons).
+QString shortDate(const QDate &d)
+{
+    if (!d.isValid())
+        return {};
+    const int y = d.year(), m = d.month(), j = d.day();
+    const QChar c[10] = {QChar(u'0' + j / 10), QChar(u'0' + j % 10), QChar(u'/'), QChar(u'0' + m / 10), QChar(u'0' + m % 10), QChar(u'/'),
+                         QChar(u'0' + (y / 1000) % 10), QChar(u'0' + (y / 100) % 10), QChar(u'0' + (y / 10) % 10), QChar(u'0' + y % 10)};
+    return QString(c, 10);
+}
+
 DayRange between(const QDate &after, const QDate &before)
 {
     if (!after.isValid() || !before.isValid())
@@ -321,18 +332,17 @@ QString cellText(const TableDay &day, bool detailed)
 
 QString personToolTip(const QString &name, const QString &category, const QDate &debut, const QDate &fin)
 {
-    QStringList lines{name};
+    QString text = name;
     if (!category.isEmpty())
-        lines << tr("Catégorie : %1").arg(category);
-    const QString d = debut.isValid() ? debut.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-    const QString f = fin.isValid() ? fin.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        text += QStringLiteral("\nCatégorie : ") + category;
+    const QString d = shortDate(debut), f = shortDate(fin);
     if (!d.isEmpty() && !f.isEmpty())
-        lines << tr("Contrat : du %1 au %2").arg(d, f);
+        text += QStringLiteral("\nContrat : du ") + d + QStringLiteral(" au ") + f;
     else if (!d.isEmpty())
-        lines << tr("Contrat : depuis le %1").arg(d);
+        text += QStringLiteral("\nContrat : depuis le ") + d;
     else if (!f.isEmpty())
-        lines << tr("Contrat : jusqu'au %1").arg(f);
-    return lines.join(QLatin1Char('\n'));
+        text += QStringLiteral("\nContrat : jusqu'au ") + f;
+    return text;
 }
 
 QString cellTooltip(const TableDay &day)
