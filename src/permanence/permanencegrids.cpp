@@ -71,6 +71,7 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
     t.labelWidth = 200;
     t.columnWidth = o.detailed ? 118 : 35;
     t.rowHeight = o.detailed ? 34 : 18;
+    t.stretchColumns = true; // a holiday of two weeks fills the window
     if (!table.range.isValid())
         return t;
 
@@ -165,6 +166,7 @@ reports::PeriodTable onCallPeriodTable(const OnCallTable &table, ColourValue onC
     t.labelWidth = 165;
     t.columnWidth = 21;
     t.rowHeight = 18;
+    t.stretchColumns = true;
     QVector<reports::PeriodColumn> columns;
     for (const QDate &s : table.saturdays)
         columns.push_back(reports::PeriodColumn(
