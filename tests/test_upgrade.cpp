@@ -795,7 +795,7 @@ private Q_SLOTS:
         QList<QJsonObject> outputs;
         for (QProcess *p : {&first, &second}) {
             QVERIFY(p->waitForFinished(120000));
-            QCOMPARE(p->exitCode(), 0);
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
             outputs << QJsonDocument::fromJson(p->readAllStandardOutput()).object();
         }
         int steps = 0;

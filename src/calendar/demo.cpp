@@ -817,12 +817,9 @@ private:
                 for (QDate sat = nextWeekday(contract.debut, Qt::Saturday); sat < contract.fin; sat = sat.addDays(7), ++weekend) {
                     if ((weekend + index) % 4 != 0)
                         continue;
-                    for (const QDate &d : {sat, sat.addDays(1)}) {
-                        if (d > contract.fin)
-                            continue;
-                        onCall.add({code, d, QStringLiteral("Astreinte du week-end"), 7.0f});
-                        ++m_summary.onCallDays;
-                    }
+                    // One row per weekend, on its Saturday.
+                    onCall.add({code, sat, QStringLiteral("Astreinte du week-end"), 7.0f});
+                    ++m_summary.onCallDays;
                 }
             }
         }

@@ -59,3 +59,9 @@ int runStoreCommand(const QString &command, const QStringList &args, const QStri
 // Hours actually worked (generate-week, delete-week).
 int runTrackingCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                        QTextStream &out, QTextStream &err, bool &handled);
+// Permanence commands (permanence-from-models, on-call).
+int runPermanenceCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                         QTextStream &out, QTextStream &err, bool &handled);
+// Weekly schedule commands (rotation).
+int runWeeksCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                    QTextStream &out, QTextStream &err, bool &handled);

@@ -51,7 +51,13 @@ const char *usageText =
     "  version                       schema version of the database\n"
     "  upgrade [--backup-folder DIR] bring an older database to the current schema (backup first)\n"
     "  generate-week MONDAY [--person CODE]  actual hours of that week for the staff (or one person)\n"
-    "  delete-week MONDAY [--person CODE]    delete that week's actual hours\n";
+    "  delete-week MONDAY [--person CODE]    delete that week's actual hours\n"
+    "  permanence-from-models CATEGORY  permanence days of a category's staff from its models\n"
+    "  on-call CODE SATURDAY [--off] give (or take away) an on-call weekend\n"
+    "  rotation CODE FIRST_MONDAY LAST_MONDAY TEMPLATE[,TEMPLATE...]\n"
+    "                                rotation of week templates over a person's weeks\n"
+    "  rotation CODE FIRST_MONDAY LAST_MONDAY --clear\n"
+    "                                remove the templates of those weeks\n";
 
 using calvenor::cli::printJson;
 
@@ -236,6 +242,8 @@ int main(int argc, char **argv)
             runAdminCommand,
             runStoreCommand,
             runTrackingCommand,
+            runPermanenceCommand,
+            runWeeksCommand,
         };
         for (Runner run : runners) {
             code = run(command, rest, db, out, err, handled);

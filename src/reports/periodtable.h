@@ -122,6 +122,9 @@ public:
     int rowHeight = 18;
     // Body cells of a row with the same look and a text show as one.
     bool mergeEqualCells = false;
+    // On screen, the period columns widen to fill the width the widget has
+    // (never narrower than their own width).
+    bool stretchColumns = false;
 
     // ---- header rows
     void setHeaderRowCount(int count);

@@ -680,6 +680,22 @@ PlanningChange removePermanenceDay(Store &store, qint64 person, const QDate &day
     return change;
 }
 
+PlanningChange recordPermanenceChange(Store &store, const QList<qint64> &persons, const std::function<void()> &work)
+{
+    QVariantList people;
+    for (qint64 p : persons)
+        if (!people.contains(QVariant(p)))
+            people << QVariant(p);
+    if (people.isEmpty())
+        return {};
+    Transaction transaction(store);
+    Recorder recorder(store, {permanenceScope(people)});
+    work();
+    PlanningChange change = recorder.finish();
+    transaction.commit();
+    return change;
+}
+
 // ------------------------------------------------------------ choosers
 
 QList<PersonChoice> choosablePersons(Store &store)

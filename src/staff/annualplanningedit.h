@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -145,6 +146,9 @@ std::optional<qint64> findPermanenceDay(Store &store, qint64 person, const QDate
 PlanningChange pastePermanenceDay(Store &store, qint64 sourceNumero, bool cut, qint64 person, const QDate &day);
 // `Suppression_jour_travail`: every permanence day of the person that day.
 PlanningChange removePermanenceDay(Store &store, qint64 person, const QDate &day);
+// Runs `work` as one transaction and returns what it changed in the
+// permanence days of `persons` (for the permanence commands written elsewhere).
+PlanningChange recordPermanenceChange(Store &store, const QList<qint64> &persons, const std::function<void()> &work);
 
 // ---------------------------------------------------------------- choosers
 

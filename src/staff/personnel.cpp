@@ -2,6 +2,7 @@
 
 #include "calendar/publicholidays.h"
 #include "calendar/schoolcalendar.h"
+#include "permanence/categories.h"
 #include "shell/rights.h"
 
 #include <QCoreApplication>
@@ -127,62 +128,6 @@ void writeLists(Store &store, qint64 code, const QList<Child> &children, const Q
                         {u("Code personnel"), u("Etablissement"), u("Ville"), u("Debut"), u("Fin"), u("Duree"),
                          u("Duree_texte")},
                         {code, h.etablissement, h.ville, dateValue(h.debut), dateValue(h.fin), days, text});
-    }
-}
-
-// The days of the category's permanence-day models within the period that
-// the person does not have yet become the person's permanence days.
-void copyPermanenceModels(Store &store, const PersonRecord &p)
-{
-    if (!p.categorie)
-        return;
-    QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8 FROM %9 WHERE %10 = ?")
-                      .arg(col("Jour"), col("Nombres_heures"), col("Commentaire"), col("Id_type_permanence"),
-                           col("Debut_matin"), col("Fin_matin"), col("Debut_am"), col("Fin_am"),
-                           col("Modele_jour_permanence"), col("Id_categorie_personnel"));
-    QVariantList bound{*p.categorie};
-    if (p.debut.isValid()) {
-        sql += QStringLiteral(" AND %1 >= ?").arg(col("Jour"));
-        bound << p.debut;
-    }
-    if (p.fin.isValid()) {
-        sql += QStringLiteral(" AND %1 <= ?").arg(col("Jour"));
-        bound << p.fin;
-    }
-    sql += QStringLiteral(" ORDER BY %1").arg(col("Jour"));
-    struct Model {
-        QDate day;
-        QVariantList values;
-    };
-    std::vector<Model> models;
-    QSqlQuery q = store.select(sql, bound);
-    while (q.next()) {
-        Model m;
-        m.day = Store::date(q.value(0));
-        m.values = {q.value(1), q.value(2), q.value(3), Store::time(q.value(4)), Store::time(q.value(5)),
-                    Store::time(q.value(6)), Store::time(q.value(7))};
-        models.push_back(std::move(m));
-    }
-    if (models.empty())
-        return;
-
-    QSet<qint64> existing;
-    QSqlQuery have = store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                      .arg(col("Jour"), col("Jours_travailles"), col("Code personnel")),
-                                  {p.code});
-    while (have.next())
-        existing.insert(Store::date(have.value(0)).toJulianDay());
-
-    for (const Model &m : models) {
-        if (!m.day.isValid() || existing.contains(m.day.toJulianDay()))
-            continue;
-        QVariantList values{p.code, m.day};
-        values << m.values;
-        store.insert(u("Jours_travailles"),
-                     {u("Code personnel"), u("Jour"), u("nombre heures"), u("Commentaire"), u("Type permanence"),
-                      u("Debut_matin"), u("Fin_matin"), u("Debut_am"), u("Fin_am")},
-                     values, u("Numero jour"));
-        existing.insert(m.day.toJulianDay());
     }
 }
 
@@ -464,7 +409,8 @@ qint64 createPerson(Store &store, PersonRecord &person, const QList<Child> &chil
     if (mode != int(calendar::HolidayMode::RealDuration))
         calendar::Creation_jour_ferie(store, code, false);
 
-    copyPermanenceModels(store, person);
+    // The permanence days of the category's models within the contract.
+    permanence::createDaysFromModelsFor(store, {code});
     work.commit();
     return code;
 }
@@ -582,6 +528,19 @@ PersonRecord blankPerson(const CreationValues &creation, const StaffSettings &se
 
 QString foldForSearch(const QString &text)
 {
+    // Plain ASCII (most names) needs no decomposition: lower case, and the
+    // grave accent read as the apostrophe.
+    bool ascii = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        QString out = text.toLower();
+        out.replace(QLatin1Char('`'), QLatin1Char('\''));
+        return out;
+    }
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString out;
     out.reserve(decomposed.size());

@@ -1261,10 +1261,31 @@ QString Sauve_db(Store &store, const QString &suffix, const Options &options)
     return postgresBackup(store, suffix, options);
 }
 
+static Result runFrom(Store &store, const Options &options, double from);
+
 Result run(Store &store, const Options &options)
 {
     Q_ASSERT(store.transactionDepth() == 0);
-    const double from = schema::databaseVersion(store);
+    // Another workstation may be upgrading the same database: its steps commit
+    // one by one, so the version and the tables read here can belong to two
+    // different moments. A structure that does not match a version that has
+    // changed meanwhile is read again; only a stable mismatch is a failure.
+    for (int attempt = 0;; ++attempt) {
+        const double from = schema::databaseVersion(store);
+        try {
+            return runFrom(store, options, from);
+        } catch (const Failure &f) {
+            if (f.kind() != Failure::Kind::UnknownStructure || attempt >= 20)
+                throw;
+            const double now = schema::databaseVersion(store);
+            if (!isBefore(now, from) && !isBefore(from, now))
+                throw;
+        }
+    }
+}
+
+static Result runFrom(Store &store, const Options &options, const double from)
+{
     Result result;
     result.from = from;
     result.to = from;

@@ -415,9 +415,7 @@ void PeriodTableView::applyShape()
     labels->setDefaultSectionSize(t.rowHeight);
     labels->setFixedWidth(t.labelWidth);
     m_header->setDefaultSectionSize(t.columnWidth);
-    for (int c = 0; c < t.columnCount(); ++c)
-        if (t.column(c).width > 0 && m_header->sectionSize(c) != t.column(c).width)
-            m_header->resizeSection(c, t.column(c).width);
+    sizeColumns();
     for (int r = 0; r < t.rowCount(); ++r)
         if (isRowHidden(r) != t.row(r).hidden)
             setRowHidden(r, t.row(r).hidden);
@@ -426,6 +424,30 @@ void PeriodTableView::applyShape()
     m_header->updateGeometry();
     updateGeometries();
     m_header->viewport()->update();
+}
+
+void PeriodTableView::sizeColumns()
+{
+    const PeriodTable &t = m_model->table();
+    int extra = 0;
+    if (t.stretchColumns && t.columnCount() > 0) {
+        int total = 0;
+        for (int c = 0; c < t.columnCount(); ++c)
+            total += t.columnWidthOf(c);
+        extra = qMax(0, (viewport()->width() - total) / t.columnCount());
+    }
+    for (int c = 0; c < t.columnCount(); ++c) {
+        const int w = t.columnWidthOf(c) + extra;
+        if (m_header->sectionSize(c) != w)
+            m_header->resizeSection(c, w);
+    }
+}
+
+void PeriodTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (m_model->table().stretchColumns)
+        sizeColumns();
 }
 
 void PeriodTableView::updateGeometries()

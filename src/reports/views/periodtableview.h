@@ -148,10 +148,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyShape();
+    void sizeColumns();
     void showStatus(const QString &text);
 
     PeriodTableModel *m_model;

@@ -39,6 +39,7 @@ permanences, astreintes, suivi des heures réalisées et éditions.</p>
 <li><a href="#fiches">Fiches de poste</a></li>
 <li><a href="#editions">Éditions</a></li>
 <li><a href="#heures">Suivi des heures réalisées</a></li>
+<li><a href="#permanences">Permanences et astreintes</a></li>
 </ol>
 
 <h2 id="demarrage">1. Démarrage et base de données</h2>
@@ -211,6 +212,22 @@ pouvez modifier.</li>
 </ul>
 <p>Lorsque <b>Activer la saisie automatique du suivi des heures</b> est cochée dans les paramètres, le logiciel
 propose au démarrage de remplir la semaine précédente pour les agents qui ne l'ont pas encore.</p>
+<h2 id="permanences">9. Permanences et astreintes</h2>
+<p>Une journée de permanence est un jour travaillé pendant que les élèves sont absents. Chaque
+<b>catégorie de personnel</b> (<b>Outils &gt; Gestion des catégories de personnel</b>) décrit ses journées
+types : ouvrez la catégorie, ajoutez ses jours (matin, après-midi, type de permanence), puis
+<b>Mettre à jour pour l'ensemble des personnes de la catégorie</b> crée ces journées pour chaque agent, dans
+les dates de son contrat ; une journée qu'un agent a déjà n'est jamais remplacée, et la commande peut être
+relancée sans doublon. Les types se gèrent dans <b>Outils &gt; Gestion des types de permanence</b> ; un type
+utilisé ne peut pas être supprimé.</p>
+<p><b>Personnel &gt; Gestion des permanences</b> présente les agents face aux jours d'une période (vacances,
+juillet, août, l'année scolaire ou deux dates). Double-cliquez sur une case pour ajouter ou modifier une
+journée ; le menu du clic droit et les touches Ctrl+C, Ctrl+X, Ctrl+V et Suppr copient, coupent, collent ou
+suppriment une journée ou un bloc de journées sélectionnées ; Ctrl+Z annule. Le tableau s'imprime et
+s'exporte vers un classeur. Les mêmes journées apparaissent dans le planning annuel de chaque agent.</p>
+<p><b>Personnel &gt; Gestion des astreintes</b> liste les agents qui font des astreintes (case « Astreinte »
+de leur fiche) face aux week-ends de l'année scolaire : un double-clic donne ou retire le week-end, la dernière
+colonne compte les week-ends de chacun.</p>
 </body></html>
 )HTML");
 }

@@ -4,6 +4,7 @@
 #include "admin/views/adminactions.h"
 #include "admin/views/referencelistview.h"
 #include "reports/views/reportcommands.h"
+#include "permanence/views/permanencecommands.h"
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
 #include "shell/views/aboutdialog.h"
@@ -17,6 +18,7 @@
 #include "shell/views/yearchoicedialog.h"
 #include "staff/views/jobdescriptionviews.h"
 #include "staff/views/personnelview.h"
+#include "staff/views/rotationoverviewview.h"
 #include "store/store.h"
 #include "store/workstation.h"
 #include "tracking/views/hoursyearview.h"
@@ -471,6 +473,7 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("Mnu_modele_semaine"), [this] { weeks::openWeekTemplates(m_mdi, *m_store); });
     setCommand(QStringLiteral("mnuPersonnelGestion_personnel"), [this] { staff::openStaffView(m_mdi, *m_store); });
     setCommand(QStringLiteral("Saisie_heure"), [this] { tracking::openHoursYearView(this, *m_store); });
+    setCommand(QStringLiteral("mnuPersonnel_rotation_semaine"), [this] { staff::openRotationOverview(m_mdi, *m_store); });
     setCommand(QStringLiteral("mnuoutilsGestion_grade"), [this] { openGrades(); });
     setCommand(QStringLiteral("M_Gestion_secteur_activite"), [this] { openSectors(true); });
     setCommand(QStringLiteral("M_Gestion_secteur_geographique"), [this] { openSectors(false); });
@@ -479,6 +482,7 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("Mnu_modele_fiche_poste"), [this] { staff::openJobTemplates(m_mdi, *m_store); });
     reports::connectReportCommands(*this, *m_store);
     admin::connectAdminCommands(*this, *m_store);
+    permanence::installPermanenceCommands(*this, *m_store);
 }
 
 void MainWindow::applySharedValues(const SharedValues &values)

@@ -1,6 +1,9 @@
 #include "staff/views/annualplanningview.h"
 
 #include "calendar/timevalues.h"
+#include "permanence/permanencedays.h"
+#include "permanence/views/daydialog.h"
+#include "permanence/views/permanenceevents.h"
 #include "shell/refusal.h"
 #include "shell/views/mainwindow.h"
 #include "shell/views/viewsupport.h"
@@ -10,6 +13,10 @@
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/holidaydialog.h"
 #include "reports/views/reportpreview.h"
+#include "staff/views/modifiedweekview.h"
+#include "staff/views/planningevents.h"
+#include "staff/views/rotationdialog.h"
+#include "staff/rotation.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
 #include "weeks/views/colours.h"
@@ -111,7 +118,11 @@ public:
     void copyRtt();
     void importModifiedWeek();
     void assignTemplate();
+    void createRotation();
+    void modifyWeek();
     void pastePermanence();
+    void openPermanenceDialog(const QString &state);
+    void copyPermanenceDays();
     void printPlanning();
     QMdiArea *mdiArea() const;
 };
@@ -469,9 +480,20 @@ void AnnualPlanningViewPrivate::onDoubleClick(const QModelIndex &index)
             weeks::openWeekTemplate(mdiArea(), store(), *code);
         break;
     }
+    case DoubleClickAction::PermanenceDay: {
+        // Adding or changing by what is stored, not by the cell's text.
+        bool stored = false;
+        try {
+            stored = permanence::readPersonDay(store(), person(), cell->date).has_value();
+        } catch (const StoreError &e) {
+            ErrorReporter::report(e, QStringLiteral("Planning_DblClick"), QStringLiteral("Personnel"));
+            break;
+        }
+        openPermanenceDialog(stored ? QStringLiteral("Modification") : QStringLiteral("Ajout"));
+        break;
+    }
     default:
-        // The permanence-day dialog and the weekly hours entry come with
-        // their own views.
+        // The weekly hours entry comes with its own view.
         break;
     }
     table->setCurrentIndex(index);
@@ -551,6 +573,12 @@ void AnnualPlanningViewPrivate::run(PlanningCommand command)
     case C::AffecterModele:
         assignTemplate();
         break;
+    case C::CreerRotation:
+        createRotation();
+        break;
+    case C::ModifierSemaine:
+        modifyWeek();
+        break;
     case C::CopierPlanningDepuis:
         duplicatePlanning();
         break;
@@ -588,6 +616,15 @@ void AnnualPlanningViewPrivate::run(PlanningCommand command)
         if (askYesNo(parent, AnnualPlanningView::tr("Suppression de la journée"),
                      AnnualPlanningView::tr("Etes vous sûr de vouloir supprimer cette journée ?")))
             edit(commandCaption(command), QStringLiteral("Suppression_jour_travail"), [&] { return removePermanenceDay(s, code, day); });
+        break;
+    case C::AjouterPermanence:
+        openPermanenceDialog(QStringLiteral("Ajout"));
+        break;
+    case C::ModifierPermanence:
+        openPermanenceDialog(QStringLiteral("Modification"));
+        break;
+    case C::CopierPermanences:
+        copyPermanenceDays();
         break;
     case C::AjouterFerie:
         openHolidayDialog(QStringLiteral("Ajout"));
@@ -682,6 +719,55 @@ void AnnualPlanningViewPrivate::assignTemplate()
         edit(AnnualPlanningView::tr("Supprimer le modèle de la semaine"), QStringLiteral("Supprimer_Click"),
              [&] { return removeWeekTemplate(s, code, day); });
     }
+}
+
+void AnnualPlanningViewPrivate::createRotation()
+{
+    if (!hub.canWrite() || !data)
+        return;
+    const qint64 code = person();
+    Store &s = store();
+    QList<TemplateChoice> templates;
+    try {
+        templates = templateChoices(s);
+    } catch (const StoreError &e) {
+        ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Rotation_semaine"));
+        return;
+    }
+    // The period of the contract, as the record shows it (the planning's
+    // period when a bound is missing).
+    const QDate first = data->year.person.debut.isValid() ? data->year.person.debut : model->planningLayout().debut;
+    const QDate last = data->year.person.fin.isValid() ? data->year.person.fin : model->planningLayout().fin;
+    RotationDialog dialog(
+        templates, first, last,
+        [this, code, &s](const QList<qint64> &positions, const QDate &from, const QDate &to) {
+            return edit(AnnualPlanningView::tr("Créer une rotation de semaine"), QStringLiteral("Affecter_Click"),
+                        [&] { return assignRotation(s, code, from, to, positions); });
+        },
+        [this, code, &s] {
+            return edit(AnnualPlanningView::tr("Suppression des modèles de semaines affectés"), QStringLiteral("Suppression_Click"),
+                        [&] { return removeAllAssignments(s, code); });
+        },
+        q);
+    dialog.exec();
+}
+
+void AnnualPlanningViewPrivate::modifyWeek()
+{
+    const qint64 code = person();
+    if (!hub.canWrite() || code <= 0 || !hub.Date_jour.isValid())
+        return;
+    ModifiedWeekView *view = ModifiedWeekView::open(mdiArea(), store(), code, hub.Date_jour, !hub.canWrite());
+    if (!view)
+        return;
+    // The annual planning shows the new modified week at once, and again
+    // each time the week changes and when it closes.
+    afterChange();
+    if (view->property("followedByPlanning").toBool())
+        return;
+    view->setProperty("followedByPlanning", true);
+    QObject::connect(view, &ModifiedWeekView::changed, q, [this] { afterChange(); });
+    QObject::connect(view, &ModifiedWeekView::closed, q, [this] { afterChange(); });
 }
 
 void AnnualPlanningViewPrivate::duplicatePlanning()
@@ -795,6 +881,58 @@ void AnnualPlanningViewPrivate::openHolidayDialog(const QString &state)
     }
 }
 
+void AnnualPlanningViewPrivate::openPermanenceDialog(const QString &state)
+{
+    if (!hub.canWrite() || person() <= 0 || !hub.Date_jour.isValid())
+        return;
+    hub.Etat_jour = state;
+    const QModelIndex current = table->currentIndex();
+    permanence::PermanenceDayDialog dialog(store(), permanence::PermanenceDayDialog::Kind::Person, person(), state, hub.Date_jour, q);
+    dialog.setUndo(undo, [this](bool) { afterChange(); });
+    hub.Rafraichir_planning = false;
+    dialog.exec();
+    table->setCurrentIndex(current);
+    if (dialog.changed() || hub.Rafraichir_planning) {
+        q->refresh();
+        hub.Rafraichir_planning = false;
+    }
+}
+
+void AnnualPlanningViewPrivate::copyPermanenceDays()
+{
+    if (!hub.canWrite())
+        return;
+    const qint64 code = person();
+    Store &s = store();
+    const qint64 source = PersonChooserDialog::choose(s, q);
+    if (source <= 0)
+        return;
+    if (source == code) {
+        showRefusal(q, Refusal(AnnualPlanningView::tr("Erreur"),
+                               AnnualPlanningView::tr("Vous ne pouvez pas copier les jours de permanence d'une personne sur elle même !")),
+                    QMessageBox::Critical);
+        return;
+    }
+    try {
+        if (permanence::personDayCount(s, source) == 0) {
+            inform(q, AnnualPlanningView::tr("Information"), AnnualPlanningView::tr("Cette personne n'a pas de jour de permanence défini."));
+            return;
+        }
+        if (permanence::personDayCount(s, code) > 0
+            && !askYesNo(q, AnnualPlanningView::tr("Attention !"),
+                         AnnualPlanningView::tr("Des jours de permanence ont déjà été créés pour cette personne.\nSi vous continuez, ils "
+                                                "seront ecrasés.\nVoulez vous continuer ?")))
+            return;
+    } catch (const StoreError &e) {
+        ErrorReporter::report(e, QStringLiteral("Recup_jour_permamence"), QStringLiteral("Personnel"));
+        return;
+    }
+    if (edit(AnnualPlanningView::tr("Copier les jours de permanence..."), QStringLiteral("Recup_jour_permamence"),
+             [&] { return permanence::copyPersonDays(s, source, code); }))
+        inform(q, AnnualPlanningView::tr("Opération terminée"),
+               AnnualPlanningView::tr("La copie des jours de permanence s'est correctement effectuée."));
+}
+
 void AnnualPlanningViewPrivate::printPlanning()
 {
     if (!data || person() <= 0)
@@ -826,6 +964,22 @@ AnnualPlanningView::AnnualPlanningView(StaffHub &hub, QWidget *parent) : QWidget
     connect(&hub, &StaffHub::planningRefreshRequested, this, [this] {
         // Whoever asked, the year is laid out once and the request cleared.
         d->hub.Rafraichir_planning = false;
+        d->dirty = true;
+        if (isVisible())
+            refresh();
+    });
+    // Permanence days or on-call weekends changed in another view.
+    connect(&permanence::PermanenceEvents::instance(), &permanence::PermanenceEvents::daysChanged, this, [this](const QList<qint64> &persons) {
+        if (!permanence::PermanenceEvents::concerns(persons, d->hub.currentPerson()))
+            return;
+        d->dirty = true;
+        if (isVisible())
+            refresh();
+    });
+    connect(&PlanningEvents::instance(), &PlanningEvents::annualPlanningChanged, this, [this](qint64 person) {
+        // Another view changed this person's weeks.
+        if (person != d->hub.currentPerson())
+            return;
         d->dirty = true;
         if (isVisible())
             refresh();
@@ -910,8 +1064,7 @@ QMenu *AnnualPlanningView::prepareContextMenu(const QModelIndex &index)
     if (state.setsDate)
         d->hub.Date_jour = cell->date;
     // The commands whose views come with later work stay shown but disabled.
-    static const QList<C> notYet = {C::ImprimerDecompte, C::ImprimerDecompteSemaine, C::CreerRotation,   C::ModifierSemaine,
-                                    C::AjouterPermanence, C::ModifierPermanence,     C::CopierPermanences};
+    static const QList<C> notYet = {C::ImprimerDecompte, C::ImprimerDecompteSemaine};
     for (int i = 0; i < kCommandCount; ++i) {
         const C c = C(i);
         QAction *a = d->actions[std::size_t(i)];

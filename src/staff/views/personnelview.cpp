@@ -17,6 +17,7 @@
 #include "staff/views/personsearchview.h"
 #include "staff/views/recordwidgets.h"
 #include "staff/views/staffhub.h"
+#include "staff/views/weeklyplanningview.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -383,6 +384,10 @@ void PersonnelView::build()
     // into these two tabs.
     auto *weekly = new QWidget;
     weekly->setObjectName(QStringLiteral("Onglet_horaire_hebdomadaire"));
+    auto *weeklyView = new WeeklyPlanningView(*m_hub, weekly);
+    (new QVBoxLayout(weekly))->addWidget(weeklyView);
+    weekly->layout()->setContentsMargins(0, 0, 0, 0);
+    connect(weeklyView, &WeeklyPlanningView::commentEdited, this, &PersonnelView::markModified);
     m_tabs->addTab(weekly, tr("Horaire hebdomadaire"));
     m_tabs->addTab(buildAbsenceTab(), tr("Absence"));
     m_tabs->addTab(buildTrainingTab(), tr("Formation"));
@@ -1000,9 +1005,8 @@ void PersonnelView::setCreationMode(bool creating)
     m_creating = creating;
     for (int t = Emploi; t <= FicheDePoste; ++t)
         m_tabs->setTabEnabled(t, !creating);
-    // The weekly planning of fixed-hours staff stays off until it exists
-    // (enabled by "Horaire fixe").
-    m_tabs->setTabEnabled(HoraireHebdomadaire, false);
+    // The weekly planning is the tab of fixed-hours staff (as saved).
+    m_tabs->setTabEnabled(HoraireHebdomadaire, !creating && m_record.horaireFixe);
     // Nothing to print before the first save.
     if (auto *print = findChild<QPushButton *>(QStringLiteral("Imprimer_dossier")))
         print->setEnabled(!creating);
@@ -1255,6 +1259,17 @@ bool PersonnelView::Enregistrer()
     }
 
     m_record = person;
+    // The comment of the weekly planning goes with the record.
+    if (auto *weekly = findChild<WeeklyPlanningView *>()) {
+        try {
+            weekly->saveComment();
+        } catch (const StoreError &e) {
+            ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), kModule);
+        }
+    }
+    m_tabs->setTabEnabled(HoraireHebdomadaire, m_record.horaireFixe);
+    if (!m_record.horaireFixe && m_tabs->currentIndex() == HoraireHebdomadaire)
+        m_tabs->setCurrentIndex(Emploi);
     // The stored values become the reference of the frame's "saved" figures.
     m_modified = false;
     m_saving = false;

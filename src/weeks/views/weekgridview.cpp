@@ -270,6 +270,22 @@ void WeekGridView::setAxis(const GridAxis &axis)
     relayout();
 }
 
+void WeekGridView::setWeekdayHidden(int weekday, bool hidden)
+{
+    if (weekday < 1 || weekday > 7 || hidden == m_hiddenWeekdays.contains(weekday))
+        return;
+    if (hidden)
+        m_hiddenWeekdays.append(weekday);
+    else
+        m_hiddenWeekdays.removeAll(weekday);
+    relayout();
+}
+
+bool WeekGridView::isWeekdayHidden(int weekday) const
+{
+    return m_hiddenWeekdays.contains(weekday);
+}
+
 void WeekGridView::setActivities(const QList<ListedActivity> &activities, ColourSource source)
 {
     const QModelIndex current = currentIndex();
@@ -331,11 +347,18 @@ void WeekGridView::relayout()
 
     const int header = fm.height() + 6;
     const int height = viewport()->height();
-    const double day = qMax(double(fm.height() + 4), double(height - header) / 7.0);
+    const int shown = qMax(1, 7 - int(m_hiddenWeekdays.size()));
+    const double day = qMax(double(fm.height() + 4), double(height - header) / shown);
     setRowHeight(0, header);
     int y = 0;
+    int k = 0;
     for (int r = 1; r <= 7; ++r) {
-        const int next = int(std::lround(day * r));
+        const bool hidden = m_hiddenWeekdays.contains(axis.weekdayOfRow(r));
+        setRowHidden(r, hidden);
+        if (hidden)
+            continue;
+        ++k;
+        const int next = int(std::lround(day * k));
         setRowHeight(r, next - y);
         y = next;
     }
@@ -504,7 +527,7 @@ void WeekGridView::keyPressEvent(QKeyEvent *event)
 void WeekGridView::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
-    if (m_readOnly)
+    if (m_readOnly && !m_menuWhenReadOnly)
         return;
     QModelIndex index;
     QPoint global = event->globalPos();

@@ -86,6 +86,14 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
+    // Read-only, the context menu is still asked for (a view that shows its
+    // commands disabled); off by default.
+    void setMenuWhenReadOnly(bool ask) { m_menuWhenReadOnly = ask; }
+
+    // Hides the row of a weekday (1 = Monday ... 7 = Sunday); the other rows
+    // share the height. Its activities still count in the totals.
+    void setWeekdayHidden(int weekday, bool hidden);
+    bool isWeekdayHidden(int weekday) const;
 
     // What a model position stands for (row 0 is the header, column 0 the
     // labels): the activity there, or the free slot with its proposed start.
@@ -126,6 +134,8 @@ private:
 
     WeekGridModel *m_model;
     bool m_readOnly = false;
+    bool m_menuWhenReadOnly = false;
+    QList<int> m_hiddenWeekdays;
     QModelIndex m_pressIndex;
     QString m_lastStatus;
 };

@@ -1,0 +1,106 @@
+// Commands of the permanence rules: the creation of the permanence days of a
+// staff category from its models, and the on-call weekends.
+#include "cli/commands.h"
+
+#include "permanence/categories.h"
+#include "permanence/oncall.h"
+#include "shell/refusal.h"
+#include "store/store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+using namespace calvenor;
+using calvenor::cli::UsageError;
+
+namespace {
+
+void printJson(QTextStream &out, const QJsonObject &object)
+{
+    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
+}
+
+qint64 parseKey(const QString &text, const QString &what)
+{
+    bool ok = false;
+    const qint64 key = text.toLongLong(&ok);
+    if (!ok || key <= 0)
+        throw UsageError{QStringLiteral("%1 invalide « %2 » : attendu un nombre entier positif").arg(what, text)};
+    return key;
+}
+
+QDate parseDate(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QDate d = shape.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
+    if (!d.isValid())
+        throw UsageError{QStringLiteral("date invalide « %1 » : attendu AAAA-MM-JJ").arg(text)};
+    return d;
+}
+
+void openExisting(Store &store, const QString &db)
+{
+    if (db.isEmpty())
+        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
+    store.open(ConnectionConfig::fromLocator(db));
+}
+
+int permanenceFromModels(const QStringList &args, const QString &db, QTextStream &out)
+{
+    if (args.size() != 1)
+        throw UsageError{QStringLiteral("permanence-from-models attend un argument : le numéro de la catégorie (Id_categorie)")};
+    const qint64 category = parseKey(args.at(0), QStringLiteral("numéro de catégorie"));
+    Store store;
+    openExisting(store, db);
+    if (!permanence::readCategory(store, category))
+        throw UsageError{QStringLiteral("catégorie inconnue : %1").arg(category)};
+    const permanence::CreationOutcome outcome = permanence::createDaysFromModels(store, category);
+    printJson(out, {{QStringLiteral("created"), outcome.created}, {QStringLiteral("skipped"), outcome.skipped}});
+    return cli::Ok;
+}
+
+int onCall(const QStringList &args, const QString &db, QTextStream &out)
+{
+    QStringList positional;
+    bool off = false;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--off"))
+            off = true;
+        else if (a.startsWith(QLatin1String("--")))
+            throw UsageError{QStringLiteral("on-call attend CODE SAMEDI [--off], pas « %1 »").arg(a)};
+        else
+            positional << a;
+    }
+    if (positional.size() != 2)
+        throw UsageError{QStringLiteral("on-call attend CODE SAMEDI [--off]")};
+    const qint64 code = parseKey(positional.at(0), QStringLiteral("code de personne"));
+    const QDate saturday = parseDate(positional.at(1));
+    if (saturday.dayOfWeek() != Qt::Saturday)
+        throw UsageError{QStringLiteral("%1 n'est pas un samedi").arg(positional.at(1))};
+    Store store;
+    openExisting(store, db);
+    permanence::setOnCall(store, code, saturday, !off);
+    printJson(out, {{QStringLiteral("on_call"), !off}});
+    return cli::Ok;
+}
+
+} // namespace
+
+int runPermanenceCommand(const QString &command, const QStringList &args, const QString &dbLocator, QTextStream &out,
+                         QTextStream &err, bool &handled)
+{
+    Q_UNUSED(err);
+    handled = true;
+    try {
+        if (command == QLatin1String("permanence-from-models"))
+            return permanenceFromModels(args, dbLocator, out);
+        if (command == QLatin1String("on-call"))
+            return onCall(args, dbLocator, out);
+    } catch (const Refusal &r) {
+        // A rule's refusal is bad input: nothing was written.
+        throw UsageError{r.message()};
+    }
+    handled = false;
+    return cli::Ok;
+}

@@ -1,0 +1,88 @@
+// Commands of the weekly schedules: the rotation of week templates over a
+// period of a person's annual planning, and its removal.
+#include "cli/commands.h"
+
+#include "shell/refusal.h"
+#include "staff/rotation.h"
+#include "store/store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+using namespace calvenor;
+using calvenor::cli::UsageError;
+
+namespace {
+
+QDate parseMonday(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QDate d = shape.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
+    if (!d.isValid())
+        throw UsageError{QStringLiteral("date invalide « %1 » : attendu AAAA-MM-JJ").arg(text)};
+    if (d.dayOfWeek() != 1)
+        throw UsageError{QStringLiteral("le %1 n'est pas un lundi").arg(text)};
+    return d;
+}
+
+qint64 parsePositive(const QString &text, const QString &what)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok || value <= 0)
+        throw UsageError{QStringLiteral("%1 invalide « %2 » : attendu un nombre entier positif").arg(what, text)};
+    return value;
+}
+
+// rotation CODE FIRST_MONDAY LAST_MONDAY TEMPLATE[,TEMPLATE...] | --clear
+int rotation(const QStringList &args, const QString &db, QTextStream &out)
+{
+    if (args.size() != 4)
+        throw UsageError{QStringLiteral("rotation attend CODE PREMIER_LUNDI DERNIER_LUNDI MODELE[,MODELE...] ou --clear")};
+    const qint64 person = parsePositive(args.at(0), QStringLiteral("code de personne"));
+    const QDate first = parseMonday(args.at(1));
+    const QDate last = parseMonday(args.at(2));
+    if (last < first)
+        throw UsageError{QStringLiteral("le dernier lundi précède le premier")};
+    const bool clear = args.at(3) == QLatin1String("--clear");
+    QList<qint64> templates;
+    if (!clear) {
+        for (const QString &part : args.at(3).split(QLatin1Char(',')))
+            templates << parsePositive(part, QStringLiteral("code de modèle de semaine"));
+        if (templates.size() > staff::kRotationPositions)
+            throw UsageError{QStringLiteral("une rotation compte au plus %1 modèles de semaine").arg(staff::kRotationPositions)};
+    }
+    if (db.isEmpty())
+        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
+    Store store;
+    store.open(ConnectionConfig::fromLocator(db));
+    if (!store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(Store::q(QStringLiteral("Code personnel")), Store::q(QStringLiteral("Personnel"))),
+                      {person})
+             .isValid())
+        throw UsageError{QStringLiteral("personne inconnue : %1").arg(person)};
+    int weeks = 0;
+    try {
+        if (clear)
+            weeks = staff::clearAssignments(store, person, first, last).removedCount(staff::RowTable::annualWeeks());
+        else
+            staff::assignRotation(store, person, first, last, templates, &weeks);
+    } catch (const Refusal &r) {
+        throw UsageError{r.message()};
+    }
+    out << QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("weeks"), weeks}}).toJson(QJsonDocument::Compact)) << '\n';
+    return cli::Ok;
+}
+
+} // namespace
+
+int runWeeksCommand(const QString &command, const QStringList &args, const QString &dbLocator, QTextStream &out,
+                    QTextStream &err, bool &handled)
+{
+    Q_UNUSED(err);
+    handled = true;
+    if (command == QLatin1String("rotation"))
+        return rotation(args, dbLocator, out);
+    handled = false;
+    return cli::Ok;
+}

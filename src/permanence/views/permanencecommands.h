@@ -1,0 +1,17 @@
+// The main window's permanence commands: "Gestion des catégories de
+// personnel", "Gestion des types de permanence", "Gestion des permanences"
+// and "Gestion des astreintes".
+#pragma once
+
+namespace calvenor {
+class MainWindow;
+class Store;
+}
+
+namespace calvenor::permanence {
+
+// Gives the four commands their actions (the two staff views pass the rights
+// gate of the main window first).
+void installPermanenceCommands(MainWindow &window, Store &store);
+
+} // namespace calvenor::permanence
