@@ -3,6 +3,11 @@
 #include "store/errors.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPrinter>
+#include <QScreen>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -28,7 +33,7 @@ void addSavePdfAction(QPrintPreviewDialog &preview, const QString &defaultName,
     if (!toolbar)
         return;
     toolbar->addSeparator();
-    QAction *pdf = toolbar->addAction(trp("Enregistrer en PDF..."));
+    QAction *pdf = toolbar->addAction(trp("Enregistrer en PDF…"));
     pdf->setObjectName(QStringLiteral("savePdf"));
     QPrintPreviewDialog *dialog = &preview;
     QObject::connect(pdf, &QAction::triggered, dialog, [dialog, defaultName, save = std::move(save), procedure, module] {
@@ -65,6 +70,66 @@ void openPreviewAt(QPrintPreviewDialog &preview, PreviewZoom zoom)
             break;
         }
     });
+}
+
+void openPreviewMaximised(QPrintPreviewDialog &preview)
+{
+    // Where no window manager maximises windows, the geometry does it.
+    QRect area;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible()) {
+            area = w->geometry();
+            break;
+        }
+    if (area.isEmpty())
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+    if (!area.isEmpty())
+        preview.setGeometry(area);
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+}
+
+void showPrintPreview(QPrinter &printer, const PreviewDocument &document, QWidget *parent)
+{
+    printer.setDocName(document.title);
+    QPrintPreviewDialog preview(&printer, parent);
+    if (!document.objectName.isEmpty())
+        preview.setObjectName(document.objectName);
+    preview.setWindowTitle(document.title);
+    const auto paint = document.paint;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [paint](QPrinter *p) { paint(p); });
+    if (document.savePdf)
+        addSavePdfAction(preview, document.title, document.savePdf, document.procedure, document.module);
+    openPreviewMaximised(preview);
+    openPreviewAt(preview, PreviewZoom::FitWidth);
+    preview.exec();
+}
+
+bool keepWithNext(double y, double blockHeight, double pageTop, double pageBottom)
+{
+    // A block already at the top of a page goes on: a new page would not help.
+    return y > pageTop && y + blockHeight > pageBottom;
+}
+
+std::vector<PlacedLine> placeLines(const std::vector<double> &heights, const std::vector<bool> &headings, double firstY,
+                                   double pageTop, double pageBottom)
+{
+    std::vector<PlacedLine> placed;
+    placed.reserve(heights.size());
+    int page = 0;
+    double y = firstY;
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        const double h = heights[i];
+        const bool heading = i < headings.size() && headings[i];
+        const double block = heading && i + 1 < heights.size() ? h + heights[i + 1] : h;
+        if (keepWithNext(y, block, pageTop, pageBottom)) {
+            ++page;
+            y = pageTop;
+        }
+        placed.push_back({page, y});
+        y += h;
+    }
+    return placed;
 }
 
 } // namespace calvenor

@@ -12,7 +12,10 @@
 #include "store/workstation.h"
 #include "weeks/rights.h"
 
+#include "shell/views/viewsupport.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,15 +26,20 @@ namespace {
 const QString kModule = QStringLiteral("Principal");
 }
 
-bool StartupDialogs::ask(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent)
+bool StartupDialogs::ask(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent,
+                         const QString &details)
 {
     QMessageBox question(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    if (!details.isEmpty())
+        question.setDetailedText(details);
+    fitTitle(question);
     return question.exec() == QMessageBox::Yes;
 }
 
 void StartupDialogs::inform(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    fitTitle(box);
     box.exec();
 }
 
@@ -63,10 +71,16 @@ bool StartupSequence::connect(const ConnectionConfig &config, bool createWhenMis
     try {
         const bool create = createWhenMissing && config.engine == Engine::SQLite && !QFileInfo::exists(config.file);
         openDatabase(m_store, config, create ? OpenMode::Create : OpenMode::Existing);
+        m_created = create;
         return true;
     } catch (const StoreError &e) {
+        // The message in plain French; the engine's own words and the file
+        // in "Détails".
+        QString details = e.message();
+        if (config.engine == Engine::SQLite)
+            details += QLatin1Char('\n') + QDir::toNativeSeparators(config.file);
         if (!m_dialogs.ask(QMessageBox::Critical, startupText(startup_texts::accessErrorTitle),
-                           startupText(startup_texts::accessError).arg(e.message()), nullptr))
+                           startupText(startup_texts::accessError).arg(errorMessage(e.code())), nullptr, details))
             return false;
     }
     return m_dialogs.chooseDatabase(m_store, config);
@@ -142,8 +156,21 @@ StartupResult StartupSequence::run(SingleInstance &instance, const std::optional
         bool createWhenMissing = false;
         if (commandLine) {
             config = *commandLine;
-            if (config.engine == Engine::SQLite)
+            if (config.engine == Engine::SQLite) {
                 config.file = QFileInfo(config.file).absoluteFilePath();
+                // A new file is made only in a folder that exists: a typing
+                // error in the path must not leave folders and an empty
+                // database behind.
+                const QFileInfo info(config.file);
+                if (!info.exists() && !info.absoluteDir().exists()) {
+                    m_dialogs.inform(QMessageBox::Warning, startupText(startup_texts::missingFolderTitle),
+                                     startupText(startup_texts::missingFolder)
+                                         .arg(QDir::toNativeSeparators(info.absolutePath()), info.fileName()),
+                                     nullptr);
+                    result.exitCode = 2;
+                    return result;
+                }
+            }
             createWhenMissing = true;
         } else {
             config = loadConnectionConfig();
@@ -243,6 +270,11 @@ StartupResult StartupSequence::run(SingleInstance &instance, const std::optional
         // Saisie_suivi_heure_automatique, for an administrator or when no
         // login is required) comes with the hours tracking.
         m_steps << QStringLiteral("ready");
+
+        // A database made by this start is empty: the checklist of what a
+        // school sets up first.
+        if (m_created)
+            result.window->showFirstSteps();
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Main"), kModule);
         if (!result.window)

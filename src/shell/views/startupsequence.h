@@ -24,8 +24,10 @@ class WorkstationRegistry;
 class StartupDialogs {
 public:
     virtual ~StartupDialogs() = default;
-    // A Yes/No question; true for "Oui".
-    virtual bool ask(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent);
+    // A Yes/No question; true for "Oui". `details`: technical text shown
+    // apart ("Détails"), none when empty.
+    virtual bool ask(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent,
+                     const QString &details = {});
     virtual void inform(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent);
     // The database dialog ("Accès aux données"); true when `store` is open on
     // the chosen database.
@@ -55,6 +57,9 @@ public:
     // "single-instance", "connection", "splash", "upgrade", "Init_logiciel",
     // "main-window", "Test_version", "login", "restrictions", "Test_sauvegarde", "ready".
     const QStringList &steps() const { return m_steps; }
+    // Whether this start created the database (then the main window shows the
+    // first-steps checklist).
+    bool createdDatabase() const { return m_created; }
 
 private:
     bool connect(const ConnectionConfig &config, bool createWhenMissing);
@@ -66,6 +71,7 @@ private:
     Store &m_store;
     WorkstationRegistry &m_registry;
     QStringList m_steps;
+    bool m_created = false;
 };
 
 } // namespace calvenor

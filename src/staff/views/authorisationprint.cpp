@@ -214,18 +214,16 @@ void showAuthorisationPreview(const AuthorisationForm &form, QWidget *parent)
     // The preview draws at screen resolution; the drawing is vectors (and the
     // logo is scaled by the printer), so printed or saved pages stay sharp.
     QPrinter printer(QPrinter::ScreenResolution);
-    printer.setDocName(trp("Demande d'autorisation d'absence"));
     setUpAuthorisationPage(printer);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(QStringLiteral("apercu"));
-    preview.setWindowTitle(trp("Demande d'autorisation d'absence"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&form](QPrinter *p) { printAuthorisationForm(form, p); });
-    addSavePdfAction(
-        preview, trp("Autorisation d'absence") + QLatin1Char(' ') + form.nom.trimmed(), [&](const QString &path) { saveAuthorisationPdf(form, path); }, QStringLiteral("Imprimer_autorisation_Click"),
-        QStringLiteral("Personnel"));
-    openPreviewAt(preview, PreviewZoom::FitWidth);
-    preview.exec();
+    PreviewDocument document;
+    document.title = trp("Demande d'autorisation d'absence") + QStringLiteral(" - ")
+        + (form.nom.trimmed() + QLatin1Char(' ') + form.prenom.trimmed()).trimmed();
+    document.paint = [&form](QPrinter *p) { printAuthorisationForm(form, p); };
+    document.savePdf = [&form](const QString &path) { saveAuthorisationPdf(form, path); };
+    document.procedure = QStringLiteral("Imprimer_autorisation_Click");
+    document.module = QStringLiteral("Personnel");
+    document.objectName = QStringLiteral("apercu");
+    showPrintPreview(printer, document, parent);
 }
 
 } // namespace calvenor::staff

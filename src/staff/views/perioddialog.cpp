@@ -1,5 +1,7 @@
 #include "staff/views/perioddialog.h"
 
+#include "shell/views/viewsupport.h"
+
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
 #include "staff/views/staffhub.h"
@@ -249,7 +251,7 @@ bool PeriodDialog::Enregistrer()
         return false;
     PeriodRecord p = values();
     if (const auto problem = tracking::checkPeriod(m_kind, p)) {
-        QMessageBox::warning(this, tracking::periodProblemTitle(), problem->message);
+        warn(this, tracking::periodProblemTitle(), problem->message);
         if (problem->field == tracking::PeriodProblem::Type && m_type)
             m_type->setFocus();
         else
@@ -259,7 +261,7 @@ bool PeriodDialog::Enregistrer()
     try {
         tracking::savePeriod(m_hub.store(), m_kind, p);
     } catch (const Refusal &r) {
-        QMessageBox::warning(this, r.title(), r.message());
+        warn(this, r.title(), r.message());
         return false;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), module());

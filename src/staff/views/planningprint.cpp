@@ -125,9 +125,7 @@ public:
                 lx = 0;
                 y += legendLine;
             }
-            p.setPen(QPen(Qt::black, 0));
-            p.setBrush(planningColour(e.colour));
-            p.drawRect(QRectF(lx, y + (legendLine - swatch) / 2, swatch, swatch));
+            drawLegendMark(p, QRectF(lx, y + (legendLine - swatch) / 2, swatch, swatch), e);
             p.setPen(Qt::black);
             p.drawText(QRectF(lx + swatch + 1 * m_mm, y, w, legendLine), Qt::AlignLeft | Qt::AlignVCenter, e.caption);
             lx += w;
@@ -283,16 +281,14 @@ void showPlanningPrintPreview(const PlanningPrintJob &job, QWidget *parent)
     // The preview draws at screen resolution; the drawing is vectors, so the
     // printed or saved page stays sharp.
     QPrinter printer(QPrinter::ScreenResolution);
-    printer.setDocName(job.title);
     setUpPage(printer);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(trp("Aperçu avant impression"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&job](QPrinter *p) { printPlanning(job, p); });
-    addSavePdfAction(
-        preview, job.title, [&](const QString &path) { savePlanningPdf(job, path); }, QStringLiteral("Horaire_annuel_impression_planning"),
-        QStringLiteral("Personnel"));
-    openPreviewAt(preview, PreviewZoom::Actual);
-    preview.exec();
+    PreviewDocument document;
+    document.title = job.title;
+    document.paint = [&job](QPrinter *p) { printPlanning(job, p); };
+    document.savePdf = [&job](const QString &path) { savePlanningPdf(job, path); };
+    document.procedure = QStringLiteral("Horaire_annuel_impression_planning");
+    document.module = QStringLiteral("Personnel");
+    showPrintPreview(printer, document, parent);
 }
 
 } // namespace calvenor::staff
