@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGraphicsView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QTimer>
@@ -58,6 +60,11 @@ void openPreviewAt(QPrintPreviewDialog &preview, PreviewZoom zoom)
         if (zoom == PreviewZoom::FitWidth) {
             if (auto *fit = dialog->findChild<QAction *>(QStringLiteral("fitWidthAction")))
                 fit->trigger();
+            // From the top of the first page, once the new zoom is laid out.
+            QTimer::singleShot(0, dialog, [dialog] {
+                for (QGraphicsView *view : dialog->findChildren<QGraphicsView *>())
+                    view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+            });
             return;
         }
         // Typed into the dialog's own zoom box, so that its fitting buttons

@@ -100,7 +100,8 @@ FirstStepsView::FirstStepsView(Store &store, MainWindow &window, QWidget *parent
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
     setCancelButton(this, close);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_done, 1);
+    bottom->addWidget(m_done);
+    bottom->addStretch(1);
     bottom->addWidget(close);
 
     auto *layout = new QVBoxLayout(this);
@@ -109,7 +110,7 @@ FirstStepsView::FirstStepsView(Store &store, MainWindow &window, QWidget *parent
     layout->addLayout(grid);
     layout->addStretch(1);
     layout->addLayout(bottom);
-    resize(640, 460);
+    setMinimumWidth(560);
     refresh();
 }
 

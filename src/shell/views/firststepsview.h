@@ -26,6 +26,7 @@ public:
     bool isTicked(Item item) const;
     QPushButton *openButton(Item item) const { return m_open[item]; }
     QPushButton *demoButton() const { return m_demo; }
+    QSize sizeHint() const override { return QSize(700, 560); }
 
 public Q_SLOTS:
     // Reads the state again and ticks what is done.

@@ -186,6 +186,7 @@ HelpView::HelpView(QWidget *parent)
     auto *close = new QPushButton(tr("Fermer"), this);
     close->setObjectName(QStringLiteral("Bt_fermer"));
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
+    setCancelButton(this, close);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(close);

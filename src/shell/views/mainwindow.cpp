@@ -574,6 +574,7 @@ QWidget *MainWindow::showView(const QString &name, const std::function<QWidget *
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
     sub->show();
+    keepInsideArea(sub);
     m_mdi->setActiveSubWindow(sub);
     cascade();
     return view;

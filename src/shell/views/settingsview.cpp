@@ -30,6 +30,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace calvenor {
 
 namespace {
@@ -144,7 +146,9 @@ SettingsView::SettingsView(Store &store, QWidget *parent)
             m_calendarSeen = true;
     });
     m_loading = false;
-    setFixedSize(sizeHint().expandedTo(QSize(1060, 660)));
+    // As tall as its tallest tab needs at the least, so that the buttons stay
+    // in sight on a 1366 × 768 screen (the grids scroll).
+    setFixedSize(std::max(sizeHint().width(), 1060), std::max(minimumSizeHint().height(), 600));
 }
 
 QStringList SettingsView::colourClashes() const

@@ -167,6 +167,16 @@ void keepInsideArea(QMdiSubWindow *window)
     if (!window || !window->mdiArea())
         return;
     const QRect area = window->mdiArea()->viewport()->rect();
+    // Larger than the area (a 1366 × 768 screen): as small as the area, as
+    // far as the window's least size allows, so that its buttons stay in sight.
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    QSize size = window->size();
+    if (size.width() > area.width())
+        size.setWidth(std::max(area.width(), least.width()));
+    if (size.height() > area.height())
+        size.setHeight(std::max(area.height(), least.height()));
+    if (size != window->size())
+        window->resize(size);
     QRect g = window->geometry();
     if (g.right() > area.right())
         g.moveLeft(std::max(0, area.right() - g.width() + 1));

@@ -44,9 +44,11 @@ void inform(QWidget *parent, const QString &title, const QString &text);
 // A warning box (a refusal or a value to correct).
 void warn(QWidget *parent, const QString &title, const QString &text);
 
-// Moves a child window so that it lies inside the main window's area
-// (toward the top left when it is larger than the area): the area places a new
-// window beside the others, which may put most of it out of sight.
+// Moves a child window so that it lies inside the main window's area, and
+// shrinks it to the area when it is larger (as far as its least size allows):
+// the area places a new window beside the others, which may put most of it
+// out of sight, and a window made for a large screen must keep its buttons in
+// sight on a small one.
 void keepInsideArea(QMdiSubWindow *window);
 
 // Closes a view: its child window when it is shown in the main window, the
