@@ -154,6 +154,7 @@ private Q_SLOTS:
     void messageTitlesReadInFull();
     void chooserTellsNamesakesApart();
     void firstStartShowsTheChecklist();
+    void demoInAFileOfItsOwn();
     void missingFolderIsRefused();
     void settingsWarnOfCollidingColours();
     void consistentDetails();
@@ -284,16 +285,18 @@ void TestViewUx::previewsOpenReadable_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("title");
-    QTest::newRow("annual planning") << "planning" << " - Planning du ";
-    QTest::newRow("week template") << "week" << "Cuisine - semaine A";
-    QTest::newRow("absence authorisation") << "authorisation" << "Demande d'autorisation d'absence - Martin Anne";
-    QTest::newRow("grade list") << "grades" << "Liste des grades";
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("annual planning") << "planning" << " - Planning du " << true;
+    QTest::newRow("week template") << "week" << "Cuisine - semaine A" << true;
+    QTest::newRow("absence authorisation") << "authorisation" << "Demande d'autorisation d'absence - Martin Anne" << false;
+    QTest::newRow("grade list") << "grades" << "Liste des grades" << false;
 }
 
 void TestViewUx::previewsOpenReadable()
 {
     QFETCH(QString, which);
     QFETCH(QString, title);
+    QFETCH(bool, landscape);
     Store &store = m_db->store();
     QString seenTitle, pdfCaption;
     QRect seenGeometry;
@@ -352,10 +355,15 @@ void TestViewUx::previewsOpenReadable()
     QVERIFY(fitWidth);
     QVERIFY2(seenTitle.contains(title), qPrintable(seenTitle));
     QCOMPARE(pdfCaption, QStringLiteral("Enregistrer en PDF…"));
-    // Maximised: the whole screen here, where no main window is shown.
+    // As tall as the screen here (no main window is shown); a landscape page
+    // maximised, an upright one as wide as the page at that height.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(seenGeometry.width() >= screen.width() * 9 / 10 && seenGeometry.height() >= screen.height() * 9 / 10,
-             qPrintable(QStringLiteral("%1x%2").arg(seenGeometry.width()).arg(seenGeometry.height())));
+    const QString size = QStringLiteral("%1x%2").arg(seenGeometry.width()).arg(seenGeometry.height());
+    QVERIFY2(seenGeometry.height() >= screen.height() * 9 / 10, qPrintable(size));
+    if (landscape)
+        QVERIFY2(seenGeometry.width() >= screen.width() * 9 / 10, qPrintable(size));
+    else
+        QVERIFY2(seenGeometry.width() < seenGeometry.height(), qPrintable(size));
     QVERIFY(reports().isEmpty());
 }
 
@@ -550,6 +558,32 @@ void TestViewUx::firstStartShowsTheChecklist()
     StartupResult r2 = next.run(second, ConnectionConfig::fromLocator(file));
     QVERIFY(r2.window);
     QVERIFY(!r2.window->findView(QStringLiteral("Premiers_pas")));
+}
+
+void TestViewUx::demoInAFileOfItsOwn()
+{
+    // "Essayer…" makes the demo school beside the database, leaves the
+    // database as it was, and switches the workstation to the demo.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("calvenor.db"));
+    Store store;
+    openDatabase(store, ConnectionConfig::fromLocator(file), OpenMode::Create);
+    MainWindow w(store);
+    w.show();
+    w.showFirstSteps();
+    auto *steps = qobject_cast<FirstStepsView *>(w.findView(QStringLiteral("Premiers_pas")));
+    QVERIFY(steps);
+    Answerer answerer(QMessageBox::Yes);
+    steps->demoButton()->click();
+    QTRY_VERIFY(!w.isVisible());
+    const QString demo = dir.filePath(QStringLiteral("calvenor-demonstration.db"));
+    QCOMPARE(QFileInfo(loadConnectionConfig().file).absoluteFilePath(), QFileInfo(demo).absoluteFilePath());
+    QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(q(QStringLiteral("Personnel")))).toInt(), 0);
+    Store opened;
+    openDatabase(opened, ConnectionConfig::fromLocator(demo), OpenMode::Existing);
+    QVERIFY(opened.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(q(QStringLiteral("Personnel")))).toInt() >= 60);
+    QCOMPARE(answerer.boxes.size(), 2); // the question, then "relancez"
+    QVERIFY(reports().isEmpty());
 }
 
 void TestViewUx::missingFolderIsRefused()

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QTimer>
+
+#include <algorithm>
 #include <QToolBar>
 
 namespace calvenor {
@@ -79,21 +81,41 @@ void openPreviewAt(QPrintPreviewDialog &preview, PreviewZoom zoom)
     });
 }
 
+namespace {
+// The main window's area (or the screen's), where previews open.
+QRect previewArea()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w->geometry();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return {};
+}
+} // namespace
+
 void openPreviewMaximised(QPrintPreviewDialog &preview)
 {
     // Where no window manager maximises windows, the geometry does it.
-    QRect area;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow *>(w) && w->isVisible()) {
-            area = w->geometry();
-            break;
-        }
-    if (area.isEmpty())
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            area = screen->availableGeometry();
+    const QRect area = previewArea();
     if (!area.isEmpty())
         preview.setGeometry(area);
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+}
+
+void openPreviewForPage(QPrintPreviewDialog &preview, const QSizeF &page)
+{
+    const QRect area = previewArea();
+    if (area.isEmpty() || page.isEmpty() || page.width() >= page.height()) {
+        openPreviewMaximised(preview);
+        return;
+    }
+    // An upright page: as tall as the area and as wide as the page at that
+    // height, so that the page width shows the whole page.
+    const int chrome = 110; // toolbar, frame and margins around the page
+    const int pageHeight = area.height() - chrome;
+    const int width = std::min(area.width(), int(pageHeight * page.width() / page.height()) + 80);
+    preview.setGeometry(QRect(area.left() + (area.width() - width) / 2, area.top(), width, area.height()));
 }
 
 void showPrintPreview(QPrinter &printer, const PreviewDocument &document, QWidget *parent)
@@ -107,7 +129,7 @@ void showPrintPreview(QPrinter &printer, const PreviewDocument &document, QWidge
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [paint](QPrinter *p) { paint(p); });
     if (document.savePdf)
         addSavePdfAction(preview, document.title, document.savePdf, document.procedure, document.module);
-    openPreviewMaximised(preview);
+    openPreviewForPage(preview, printer.pageLayout().fullRectPoints().size());
     openPreviewAt(preview, PreviewZoom::FitWidth);
     preview.exec();
 }

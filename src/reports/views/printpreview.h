@@ -1,8 +1,9 @@
-// How every print preview of the program opens: maximised (a whole page in
-// sight), zoomed to the page width, titled with the document's own title, and
+// How every print preview of the program opens: maximised (an upright page:
+// at a size that shows the whole page), zoomed to the page width, titled with the document's own title, and
 // offering "Enregistrer en PDF…" beside printing.
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -57,7 +58,11 @@ void addSavePdfAction(QPrintPreviewDialog &preview, const QString &defaultName,
 enum class PreviewZoom { Actual, FitWidth };
 // The zoom the preview opens at (applied once it is shown).
 void openPreviewAt(QPrintPreviewDialog &preview, PreviewZoom zoom);
-// Maximised over the main window (or the screen), so that a whole page shows.
+// Maximised over the main window (or the screen).
 void openPreviewMaximised(QPrintPreviewDialog &preview);
+// Where showPrintPreview() opens a preview: maximised for a landscape page;
+// for an upright page, as tall as the area and as wide as the page at that
+// height, so that the page width shows a whole page.
+void openPreviewForPage(QPrintPreviewDialog &preview, const QSizeF &page);
 
 } // namespace calvenor
