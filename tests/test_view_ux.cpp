@@ -299,10 +299,11 @@ void TestViewUx::previewsOpenReadable()
     QFETCH(bool, landscape);
     Store &store = m_db->store();
     QString seenTitle, pdfCaption;
+    int toolbarWidth = 0;
     QRect seenGeometry;
     bool fitWidth = false;
     Answerer answerer;
-    answerer.handler = [&](QWidget *modal) {
+    answerer.handler = [&, landscape](QWidget *modal) {
         auto *preview = qobject_cast<QPrintPreviewDialog *>(modal);
         if (!preview) {
             // The week's print options: print as proposed.
@@ -312,8 +313,16 @@ void TestViewUx::previewsOpenReadable()
             return;
         }
         auto *widget = preview->findChild<QPrintPreviewWidget *>();
-        if (widget->zoomMode() != QPrintPreviewWidget::FitToWidth)
+        // A landscape page at its width; an upright one whole (at its width
+        // when the window is as narrow as the page).
+        if (widget->zoomMode() != QPrintPreviewWidget::FitToWidth
+            && (landscape || widget->zoomMode() != QPrintPreviewWidget::FitInView))
             return; // the zoom is applied once shown: look again
+        // Every command of the toolbar in sight, "Enregistrer en PDF…" included.
+        auto *bar = preview->findChild<QToolBar *>();
+        toolbarWidth = bar->sizeHint().width();
+        if (QGuiApplication::primaryScreen()->availableGeometry().width() > bar->sizeHint().width() + 40)
+            QVERIFY(bar->width() >= bar->sizeHint().width());
         fitWidth = true;
         seenTitle = preview->windowTitle();
         seenGeometry = preview->geometry();
@@ -362,8 +371,8 @@ void TestViewUx::previewsOpenReadable()
     QVERIFY2(seenGeometry.height() >= screen.height() * 9 / 10, qPrintable(size));
     if (landscape)
         QVERIFY2(seenGeometry.width() >= screen.width() * 9 / 10, qPrintable(size));
-    else
-        QVERIFY2(seenGeometry.width() < seenGeometry.height(), qPrintable(size));
+    else if (screen.width() > toolbarWidth + 40)
+        QVERIFY2(seenGeometry.width() < screen.width(), qPrintable(size));
     QVERIFY(reports().isEmpty());
 }
 

@@ -69,6 +69,11 @@ void openPreviewAt(QPrintPreviewDialog &preview, PreviewZoom zoom)
             });
             return;
         }
+        if (zoom == PreviewZoom::WholePage) {
+            if (auto *fit = dialog->findChild<QAction *>(QStringLiteral("fitPageAction")))
+                fit->trigger();
+            return;
+        }
         // Typed into the dialog's own zoom box, so that its fitting buttons
         // and the shown percentage agree.
         for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
@@ -103,19 +108,24 @@ void openPreviewMaximised(QPrintPreviewDialog &preview)
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
 }
 
-void openPreviewForPage(QPrintPreviewDialog &preview, const QSizeF &page)
+PreviewZoom openPreviewForPage(QPrintPreviewDialog &preview, const QSizeF &page)
 {
     const QRect area = previewArea();
     if (area.isEmpty() || page.isEmpty() || page.width() >= page.height()) {
         openPreviewMaximised(preview);
-        return;
+        return PreviewZoom::FitWidth;
     }
     // An upright page: as tall as the area and as wide as the page at that
-    // height, so that the page width shows the whole page.
+    // height (then the page width is the whole page), but never narrower than
+    // the toolbar, whose last command is "Enregistrer en PDF…".
     const int chrome = 110; // toolbar, frame and margins around the page
-    const int pageHeight = area.height() - chrome;
-    const int width = std::min(area.width(), int(pageHeight * page.width() / page.height()) + 80);
+    const int pageWidth = int((area.height() - chrome) * page.width() / page.height()) + 80;
+    int toolbar = 0;
+    if (const QToolBar *bar = preview.findChild<QToolBar *>())
+        toolbar = bar->sizeHint().width() + 24;
+    const int width = std::min(area.width(), std::max(pageWidth, toolbar));
     preview.setGeometry(QRect(area.left() + (area.width() - width) / 2, area.top(), width, area.height()));
+    return width > pageWidth ? PreviewZoom::WholePage : PreviewZoom::FitWidth;
 }
 
 void showPrintPreview(QPrinter &printer, const PreviewDocument &document, QWidget *parent)
@@ -129,8 +139,7 @@ void showPrintPreview(QPrinter &printer, const PreviewDocument &document, QWidge
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [paint](QPrinter *p) { paint(p); });
     if (document.savePdf)
         addSavePdfAction(preview, document.title, document.savePdf, document.procedure, document.module);
-    openPreviewForPage(preview, printer.pageLayout().fullRectPoints().size());
-    openPreviewAt(preview, PreviewZoom::FitWidth);
+    openPreviewAt(preview, openPreviewForPage(preview, printer.pageLayout().fullRectPoints().size()));
     preview.exec();
 }
 

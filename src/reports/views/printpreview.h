@@ -55,14 +55,15 @@ void addSavePdfAction(QPrintPreviewDialog &preview, const QString &defaultName,
                       std::function<void(const QString &path)> save, const QString &procedure,
                       const QString &module);
 
-enum class PreviewZoom { Actual, FitWidth };
+enum class PreviewZoom { Actual, FitWidth, WholePage };
 // The zoom the preview opens at (applied once it is shown).
 void openPreviewAt(QPrintPreviewDialog &preview, PreviewZoom zoom);
 // Maximised over the main window (or the screen).
 void openPreviewMaximised(QPrintPreviewDialog &preview);
-// Where showPrintPreview() opens a preview: maximised for a landscape page;
-// for an upright page, as tall as the area and as wide as the page at that
-// height, so that the page width shows a whole page.
-void openPreviewForPage(QPrintPreviewDialog &preview, const QSizeF &page);
+// Where showPrintPreview() opens a preview, and its zoom: maximised at the
+// page width for a landscape page; for an upright page, as tall as the area
+// and as wide as the page at that height (the page width is then the whole
+// page), or as wide as the toolbar with the whole page in sight.
+PreviewZoom openPreviewForPage(QPrintPreviewDialog &preview, const QSizeF &page);
 
 } // namespace calvenor
