@@ -26,7 +26,7 @@ public:
     bool isTicked(Item item) const;
     QPushButton *openButton(Item item) const { return m_open[item]; }
     QPushButton *demoButton() const { return m_demo; }
-    QSize sizeHint() const override { return QSize(700, 560); }
+    QSize sizeHint() const override { return QSize(700, 470); }
 
 public Q_SLOTS:
     // Reads the state again and ticks what is done.
