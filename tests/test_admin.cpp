@@ -685,6 +685,8 @@ private Q_SLOTS:
         QVERIFY(repaired.repaired);
         QVERIFY(checkDatabase(db.store(), false).ok);
 
+        // The hours worked are the largest table of the small demo school.
+        db.store().exec(QStringLiteral("DELETE FROM %1").arg(q("Detail_horaire_reel")));
         db.store().exec(QStringLiteral("DELETE FROM %1").arg(q("Horaire annuel")));
         const CompactResult c = compactDatabase(db.store());
         QVERIFY2(c.bytesAfter < c.bytesBefore, qPrintable(QStringLiteral("%1 -> %2").arg(c.bytesBefore).arg(c.bytesAfter)));

@@ -2,6 +2,7 @@
 // reminder and the single-copy guard.
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
+#include "store/palette.h"
 #include "support/testdb.h"
 
 #include <QTemporaryDir>
@@ -93,8 +94,8 @@ void TestStartup::initOnFreshDatabase()
     QVERIFY(v.Calendrier_scolaire->years().front().finAnnee > QDate(2026, 6, 30));
     QCOMPARE(v.Login_requis, false);
     QCOMPARE(v.Collectivite_locale, QStringLiteral("Autres collectivités"));
-    QCOMPARE(v.couleur_week_end, ColourValue(0x8000000Fu));
-    QCOMPARE(v.Couleur_vacance, ColourValue(12632319u));
+    QCOMPARE(v.couleur_week_end, ColourValue(palette::defaultColour(QStringLiteral("couleur_week_end"))));
+    QCOMPARE(v.Couleur_vacance, ColourValue(palette::defaultColour(QStringLiteral("Couleur_vacance"))));
     QCOMPARE(v.Etablissement.Libelle, QStringLiteral("Lycée Jean Moulin"));
     QCOMPARE(v.Etablissement.ville, QStringLiteral("Bourg"));
 

@@ -3,6 +3,7 @@
 #include "support/testdb.h"
 
 #include "store/errors.h"
+#include "store/palette.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -80,8 +81,13 @@ private Q_SLOTS:
                                               "\"Collectivite_locale\", \"Couleur planning\", \"Samedi_travaille\", \"Jtl\", "
                                               "\"Duree_jour_ferie_non_titulaire\" FROM \"Constantes\""));
         QVERIFY(c.next());
-        QCOMPARE(c.value(0).toLongLong(), 12632319LL);
-        QCOMPARE(c.value(1).toLongLong(), 0x8000000FLL);
+        // A new database takes the planning's palette; the declared defaults
+        // (for databases made before it) stay as they were.
+        QCOMPARE(c.value(0).toLongLong(), qint64(palette::defaultColour(QStringLiteral("Couleur_vacance"))));
+        QCOMPARE(c.value(1).toLongLong(), qint64(palette::defaultColour(QStringLiteral("couleur_week_end"))));
+        for (const schema::Column &column : schema::table(QStringLiteral("Constantes"))->columns)
+            if (column.name == QLatin1String("couleur_week_end"))
+                QCOMPARE(column.defaultValue.toLongLong(), 0x8000000FLL);
         QCOMPARE(c.value(2).toInt(), 32);
         QCOMPARE(Store::text(c.value(3)), QStringLiteral("Autres collectivités"));
         QCOMPARE(Store::text(c.value(4)), QStringLiteral("Secteur d'activité"));

@@ -231,6 +231,8 @@ void TestViewShell::menuTree()
                     {"mnuWindowArrangeIcons", "&Réorganiser les icônes"}}));
     QCOMPARE(commandsOf(menu("mnuHelp")),
              (Items{{"mnuHelpContents", "&Sommaire"},
+                    // The first-steps checklist, which the program adds.
+                    {"M_premiers_pas", "Premiers pas"},
                     {"m_assistance_en_ligne", "Assistance en ligne"},
                     {"VerifWeb", "Vérifier si une nouvelle version est disponible"},
                     {"Majweb", "Mise à jour par internet"},

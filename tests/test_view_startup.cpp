@@ -190,25 +190,31 @@ void TestViewStartup::standardUserLosesAdministration()
 
 void TestViewStartup::errorBoxShapes()
 {
+    // Engine text and procedure names never reach the message: it says in
+    // plain French what happened and what to do; the rest is in "Détails".
     const StoreError error(ErrorCode::SqlError, QStringLiteral("no such column"));
+    const QString plain = errorMessage(ErrorCode::SqlError);
 
     std::unique_ptr<QMessageBox> standard(
         createErrorBox(standardReport(error, QStringLiteral("Bt_valider_Click"), QStringLiteral("Personnel"))));
     QCOMPARE(standard->icon(), QMessageBox::Warning);
     QCOMPARE(standard->windowTitle(), QStringLiteral("Erreur n°1101"));
-    const QStringList lines = standard->text().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.at(0), error.message());
-    QCOMPARE(lines.at(1), QStringLiteral("Procédure : Bt_valider_Click"));
-    QCOMPARE(lines.at(2), QStringLiteral("Module : Personnel"));
+    QCOMPARE(standard->text(), plain + QStringLiteral("\n\n") + errorAdvice(ErrorCode::SqlError));
+    const QStringList details = standard->detailedText().split(QLatin1Char('\n'));
+    QCOMPARE(details, QStringList({QStringLiteral("Erreur n°1101"), error.message(), QStringLiteral("Procédure : Bt_valider_Click"),
+                                   QStringLiteral("Module : Personnel")}));
     QCOMPARE(standard->standardButtons(), QMessageBox::Ok);
 
     std::unique_ptr<QMessageBox> brief(createErrorBox(
         shortReport(error, QStringLiteral("BubbleSort"), QStringLiteral("Module"), QStringLiteral("Systeme"))));
     QCOMPARE(brief->icon(), QMessageBox::NoIcon);
     QCOMPARE(brief->windowTitle(), QStringLiteral("Calvenor"));
-    QVERIFY(!brief->text().contains(QLatin1Char('\n')));
-    QVERIFY(brief->text().endsWith(QStringLiteral(" dans la procédure BubbleSort - Module Systeme")));
+    QVERIFY(brief->text().startsWith(plain));
+    for (const QString &technical : {QStringLiteral("no such column"), QStringLiteral("BubbleSort"), QStringLiteral("Systeme")}) {
+        QVERIFY(!standard->text().contains(technical));
+        QVERIFY(!brief->text().contains(technical));
+    }
+    QVERIFY(brief->detailedText().endsWith(QStringLiteral(" dans la procédure BubbleSort - Module Systeme")));
     QCOMPARE(brief->standardButtons(), QMessageBox::Ok);
 
     // Reports reach the user through the installed sink.

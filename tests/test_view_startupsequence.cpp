@@ -30,7 +30,7 @@ public:
     bool loginAnswer = true;
     int logins = 0;
 
-    bool ask(QMessageBox::Icon, const QString &title, const QString &, QWidget *) override
+    bool ask(QMessageBox::Icon, const QString &title, const QString &, QWidget *, const QString &) override
     {
         asked << title;
         return answers.isEmpty() ? false : answers.takeFirst();

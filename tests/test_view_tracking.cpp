@@ -167,7 +167,7 @@ class ScriptedStartup : public StartupDialogs {
 public:
     QList<bool> answers;
     QStringList asked;
-    bool ask(QMessageBox::Icon, const QString &title, const QString &, QWidget *) override
+    bool ask(QMessageBox::Icon, const QString &title, const QString &, QWidget *, const QString &) override
     {
         asked << title;
         return answers.isEmpty() ? false : answers.takeFirst();

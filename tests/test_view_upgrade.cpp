@@ -23,7 +23,7 @@ class ScriptedDialogs : public StartupDialogs {
 public:
     QStringList titles;
     QStringList informed;
-    bool ask(QMessageBox::Icon, const QString &title, const QString &, QWidget *) override
+    bool ask(QMessageBox::Icon, const QString &title, const QString &, QWidget *, const QString &) override
     {
         titles << title;
         return false;

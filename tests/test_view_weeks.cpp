@@ -500,14 +500,14 @@ void TestViewWeeks::deletionRefusedWhileUsed()
     auto view = openView(setup, setup.code);
     Answerer answerer(QMessageBox::Yes);
     view->findChild<QPushButton *>(QStringLiteral("Supprimer"))->click();
-    QCOMPARE(answerer.boxes.size(), 1);
+    QTRY_COMPARE(answerer.boxes.size(), 2);
     QCOMPARE(answerer.boxes.first().title, QStringLiteral("Suppression d'un modèle de semaine"));
     QCOMPARE(answerer.boxes.first().text, QStringLiteral("Etes vous certain de vouloir supprimer ce modèle de semaine ?"));
-    // Refused: reported with the standard box, everything stays.
-    QCOMPARE(reports().size(), 1);
-    QCOMPARE(reports().first().number, int(ErrorCode::ConstraintViolation));
-    QCOMPARE(reports().first().procedure, QStringLiteral("Supprimer_Click"));
-    QCOMPARE(reports().first().module, QStringLiteral("Detail_semaine"));
+    // Refused with the reason and the number of weeks (not the error box of
+    // a refused statement); everything stays.
+    QVERIFY(reports().isEmpty());
+    QCOMPARE(answerer.boxes.at(1).icon, QMessageBox::Warning);
+    QVERIFY(answerer.boxes.at(1).text.startsWith(QStringLiteral("Ce modèle de semaine est utilisé par une semaine ")));
     QVERIFY(view->isVisible());
     QVERIFY(readTemplate(setup.s, setup.code));
     QCOMPARE(setup.day(1).size(), 1);

@@ -4,6 +4,8 @@
 // duplication and the deletion rules of templates, and the grid export.
 #include "support/testdb.h"
 
+#include "shell/refusal.h"
+
 #include "calendar/timevalues.h"
 #include "store/errors.h"
 #include "store/store.h"
@@ -639,7 +641,13 @@ void TestWeeks::deletionRules()
 
     // In use by a week of an annual planning: refused, everything stays.
     QCOMPARE(templateUseCount(s, used.code), 1);
-    QCOMPARE(failureOf([&] { deleteTemplate(s, used.code); }), ErrorCode::ConstraintViolation);
+    QString refusal;
+    try {
+        deleteTemplate(s, used.code);
+    } catch (const Refusal &r) {
+        refusal = r.message();
+    }
+    QVERIFY2(refusal.contains(QStringLiteral("utilisé par une semaine")), qPrintable(refusal));
     QVERIFY(readTemplate(s, used.code));
     QCOMPARE(used.all().size(), 1);
     // The database refuses it on its own too.

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
         QStringLiteral("db"),
         QCoreApplication::translate("Main",
                                     "Base de données de cette exécution, à la place de celle de la configuration : "
-                                    "un fichier (créé s'il n'existe pas) ou une adresse postgresql://..."),
+                                    "un fichier (créé s'il n'existe pas, dans un dossier existant) ou une adresse postgresql://..."),
         QCoreApplication::translate("Main", "base"));
     parser.addOption(dbOption);
     parser.process(app);

@@ -5,6 +5,7 @@
 #include "calendar/schoolcalendar.h"
 #include "calendar/theoretical.h"
 #include "calendar/timevalues.h"
+#include "store/palette.h"
 #include "store/store.h"
 #include "tracking/actualhours.h"
 
@@ -172,16 +173,16 @@ std::vector<PostTemplates> buildTemplates()
             {0, t(6, 30), t(11, 30), QStringLiteral("Préparation des repas"), SRestauration, PCuisine},
             {0, t(11, 30), t(13, 30), QStringLiteral("Service du déjeuner"), SRestauration, PSelf},
         };
-        p.fullA = {QStringLiteral("Cuisine - semaine A"), QStringLiteral("Restauration : semaine type"), rgb(255, 204, 153)};
+        p.fullA = {QStringLiteral("Cuisine - semaine A"), QStringLiteral("Restauration : semaine type"), rgb(255, 214, 130)};
         addDays(p.fullA, {1, 2, 4, 5}, day);
         addDays(p.fullA, {3}, wednesday);
-        p.fullB = {QStringLiteral("Cuisine - semaine B"), QStringLiteral("Restauration : semaine avec samedi matin"), rgb(255, 180, 120)};
+        p.fullB = {QStringLiteral("Cuisine - semaine B"), QStringLiteral("Restauration : semaine avec samedi matin"), rgb(250, 190, 90)};
         addDays(p.fullB, {1, 2, 4, 5}, day);
         addDays(p.fullB, {3}, wednesday);
         addDays(p.fullB, {6}, {{0, t(7, 30), t(11, 30), QStringLiteral("Petit-déjeuner et brunch de l'internat"), SRestauration, PSelf}});
-        p.partial = {QStringLiteral("Cuisine - 4 jours"), QStringLiteral("Restauration : temps partiel sur quatre jours"), rgb(255, 220, 180)};
+        p.partial = {QStringLiteral("Cuisine - 4 jours"), QStringLiteral("Restauration : temps partiel sur quatre jours"), rgb(255, 226, 165)};
         addDays(p.partial, {1, 2, 4, 5}, day);
-        p.half = {QStringLiteral("Cuisine - mi-temps"), QStringLiteral("Restauration : service du midi"), rgb(255, 230, 200)};
+        p.half = {QStringLiteral("Cuisine - mi-temps"), QStringLiteral("Restauration : service du midi"), rgb(255, 238, 195)};
         addDays(p.half, {1, 2, 3, 4, 5}, {{0, t(10), t(14), QStringLiteral("Service du déjeuner et plonge"), SRestauration, PSelf}});
     }
     { // Cleaning
@@ -195,15 +196,15 @@ std::vector<PostTemplates> buildTemplates()
             {0, t(12), t(16), QStringLiteral("Entretien de l'internat"), SEntretien, PInternat},
             {0, t(16, 20), t(20, 20), QStringLiteral("Entretien des salles après les cours"), SEntretien, PBatA},
         };
-        p.fullA = {QStringLiteral("Entretien - matin"), QStringLiteral("Entretien : équipe du matin"), rgb(173, 216, 230)};
+        p.fullA = {QStringLiteral("Entretien - matin"), QStringLiteral("Entretien : équipe du matin"), rgb(170, 220, 250)};
         addDays(p.fullA, {1, 2, 3, 4, 5}, morning);
-        p.fullB = {QStringLiteral("Entretien - soir"), QStringLiteral("Entretien : équipe du soir"), rgb(135, 190, 220)};
+        p.fullB = {QStringLiteral("Entretien - soir"), QStringLiteral("Entretien : équipe du soir"), rgb(135, 190, 235)};
         addDays(p.fullB, {1, 2, 4, 5}, evening);
         addDays(p.fullB, {3}, {{0, t(12), t(16), QStringLiteral("Entretien du gymnase"), SEntretien, PGymnase},
                                {0, t(16, 20), t(20, 20), QStringLiteral("Entretien des salles après les cours"), SEntretien, PBatA}});
-        p.partial = {QStringLiteral("Entretien - 4 jours"), QStringLiteral("Entretien : temps partiel sur quatre jours"), rgb(200, 230, 240)};
+        p.partial = {QStringLiteral("Entretien - 4 jours"), QStringLiteral("Entretien : temps partiel sur quatre jours"), rgb(195, 232, 255)};
         addDays(p.partial, {1, 2, 4, 5}, morning);
-        p.half = {QStringLiteral("Entretien - mi-temps"), QStringLiteral("Entretien : matinées"), rgb(220, 240, 250)};
+        p.half = {QStringLiteral("Entretien - mi-temps"), QStringLiteral("Entretien : matinées"), rgb(215, 240, 255)};
         addDays(p.half, {1, 2, 3, 4, 5}, {{0, t(6), t(10), QStringLiteral("Entretien des salles de cours"), SEntretien, PBatA}});
     }
     { // Maintenance
@@ -255,7 +256,7 @@ std::vector<PostTemplates> buildTemplates()
         addDays(p.fullA, {7, 1, 2, 3}, night);
         p.fullB = {QStringLiteral("Veille de nuit - 4 nuits (lundi)"), QStringLiteral("Internat : veille du lundi au jeudi"), rgb(170, 150, 240), true};
         addDays(p.fullB, {1, 2, 3, 4}, night);
-        p.partial = {QStringLiteral("Veille de nuit - 3 nuits"), QStringLiteral("Internat : temps partiel"), rgb(220, 205, 255), true};
+        p.partial = {QStringLiteral("Veille de nuit - 3 nuits"), QStringLiteral("Internat : temps partiel"), rgb(215, 195, 255), true};
         addDays(p.partial, {7, 1, 2}, night);
         p.half = {QStringLiteral("Veille de nuit - 2 nuits"), QStringLiteral("Internat : mi-temps"), rgb(235, 225, 255), true};
         addDays(p.half, {7, 1}, night);
@@ -266,12 +267,12 @@ std::vector<PostTemplates> buildTemplates()
             {0, t(7, 30), t(12), QStringLiteral("Lingerie : lavage et repassage"), SLingerie, PInternat},
             {0, t(12, 45), t(16, 15), QStringLiteral("Lingerie : distribution du linge"), SLingerie, PInternat},
         };
-        p.fullA = {QStringLiteral("Lingerie - semaine type"), QStringLiteral("Lingerie de l'internat"), rgb(255, 192, 203)};
+        p.fullA = {QStringLiteral("Lingerie - semaine type"), QStringLiteral("Lingerie de l'internat"), rgb(240, 200, 245)};
         addDays(p.fullA, {1, 2, 3, 4, 5}, day);
         p.fullB = p.fullA;
-        p.partial = {QStringLiteral("Lingerie - 4 jours"), QStringLiteral("Lingerie : temps partiel"), rgb(255, 215, 225)};
+        p.partial = {QStringLiteral("Lingerie - 4 jours"), QStringLiteral("Lingerie : temps partiel"), rgb(245, 215, 250)};
         addDays(p.partial, {1, 2, 4, 5}, day);
-        p.half = {QStringLiteral("Lingerie - mi-temps"), QStringLiteral("Lingerie : matinées"), rgb(255, 230, 235)};
+        p.half = {QStringLiteral("Lingerie - mi-temps"), QStringLiteral("Lingerie : matinées"), rgb(250, 228, 252)};
         addDays(p.half, {1, 2, 3, 4, 5}, {{0, t(7, 30), t(11, 30), QStringLiteral("Lingerie : lavage et repassage"), SLingerie, PInternat}});
     }
     return posts;
@@ -384,6 +385,7 @@ public:
         m_year = today.month() >= 8 ? today.year() : today.year() - 1;
         m_summary.schoolYear = m_year;
         writeSchool();
+        writePalette();
         writeCalendar();
         writeReferenceLists();
         writeTemplates();
@@ -425,6 +427,15 @@ private:
                       QStringLiteral("12 avenue des Tilleuls"), QStringLiteral("BP 40"), QStringLiteral("14790"),
                       QStringLiteral("Valmont-sur-Orne"), QStringLiteral("Valmont-sur-Orne"), QStringLiteral("Secrétaire générale"),
                       QStringLiteral("Mme Claire Delaunay"), QStringLiteral("Proviseur"), QStringLiteral("M. Henri Castel")});
+    }
+
+    // The planning's colours of a new database, also when the demo fills a
+    // database made by an older version (whose colours several layers share).
+    void writePalette()
+    {
+        for (const palette::Layer &layer : palette::planningLayers())
+            m_store.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(QStringLiteral("Constantes")), q(layer.column)),
+                         {qint64(layer.colour)});
     }
 
     void writeCalendar()
@@ -471,24 +482,24 @@ private:
     {
         const QString sa = QStringLiteral("Secteur_activite");
         m_sectors.resize(SectorCount);
-        m_sectors[SRestauration] = insertSector(sa, QStringLiteral("Restauration"), QStringLiteral("Cuisine et service des repas"), rgb(255, 204, 153));
-        m_sectors[SEntretien] = insertSector(sa, QStringLiteral("Entretien"), QStringLiteral("Entretien des locaux"), rgb(173, 216, 230));
+        m_sectors[SRestauration] = insertSector(sa, QStringLiteral("Restauration"), QStringLiteral("Cuisine et service des repas"), rgb(255, 214, 130));
+        m_sectors[SEntretien] = insertSector(sa, QStringLiteral("Entretien"), QStringLiteral("Entretien des locaux"), rgb(170, 220, 250));
         m_sectors[SMaintenance] = insertSector(sa, QStringLiteral("Maintenance"), QStringLiteral("Maintenance des bâtiments et espaces verts"), rgb(144, 238, 144));
         m_sectors[SAccueil] = insertSector(sa, QStringLiteral("Accueil"), QStringLiteral("Loge, standard et courrier"), rgb(255, 255, 153));
         m_sectors[SNuit] = insertSector(sa, QStringLiteral("Surveillance de nuit"), QStringLiteral("Veille de l'internat"), rgb(200, 180, 255));
-        m_sectors[SLingerie] = insertSector(sa, QStringLiteral("Lingerie"), QStringLiteral("Linge de l'internat"), rgb(255, 192, 203));
+        m_sectors[SLingerie] = insertSector(sa, QStringLiteral("Lingerie"), QStringLiteral("Linge de l'internat"), rgb(240, 200, 245));
         m_sectors[SPause] = lookup(sa, QStringLiteral("Numero secteur"), QStringLiteral("Nom"), QStringLiteral(" Aucun"));
 
         const QString sg = QStringLiteral("Secteur_geographique");
         m_places.resize(PlaceCount);
         m_places[PCuisine] = insertSector(sg, QStringLiteral("Cuisine"), QStringLiteral("Cuisine centrale"), rgb(255, 160, 122));
-        m_places[PSelf] = insertSector(sg, QStringLiteral("Self"), QStringLiteral("Salle de restauration"), rgb(255, 218, 185));
-        m_places[PBatA] = insertSector(sg, QStringLiteral("Bâtiment A"), QStringLiteral("Enseignement général"), rgb(176, 196, 222));
-        m_places[PBatB] = insertSector(sg, QStringLiteral("Bâtiment B"), QStringLiteral("Ateliers et laboratoires"), rgb(188, 210, 238));
+        m_places[PSelf] = insertSector(sg, QStringLiteral("Self"), QStringLiteral("Salle de restauration"), rgb(255, 225, 150));
+        m_places[PBatA] = insertSector(sg, QStringLiteral("Bâtiment A"), QStringLiteral("Enseignement général"), rgb(150, 190, 230));
+        m_places[PBatB] = insertSector(sg, QStringLiteral("Bâtiment B"), QStringLiteral("Ateliers et laboratoires"), rgb(200, 215, 255));
         m_places[PInternat] = insertSector(sg, QStringLiteral("Internat"), QStringLiteral("Chambres et lingerie"), rgb(221, 160, 221));
         m_places[PLoge] = insertSector(sg, QStringLiteral("Loge"), QStringLiteral("Entrée principale"), rgb(240, 230, 140));
         m_places[PExterieurs] = insertSector(sg, QStringLiteral("Extérieurs"), QStringLiteral("Cours, parkings et espaces verts"), rgb(152, 251, 152));
-        m_places[PGymnase] = insertSector(sg, QStringLiteral("Gymnase"), QStringLiteral("Salle de sport"), rgb(211, 211, 211));
+        m_places[PGymnase] = insertSector(sg, QStringLiteral("Gymnase"), QStringLiteral("Salle de sport"), rgb(180, 200, 255));
 
         for (const QString &g : kGrades)
             m_grades.push_back(m_store.insert(QStringLiteral("Grade"), {QStringLiteral("Libellé emploi")}, {g}, QStringLiteral("Code grade")));
@@ -668,7 +679,7 @@ private:
             const PostInfo &info = kPosts[std::size_t(post)];
             const bool woman = m_rng.chance(post == Maintenance || post == Veille ? 20 : 70);
             const bool tenured = m_rng.chance(75);
-            static const std::vector<float> shares = {1.0f, 0.9f, 0.85f, 0.8f, 0.7f, 0.6f, 0.5f};
+            static const std::vector<float> shares = {1.0f, 0.9f, 0.8f, 0.75f, 0.7f, 0.6f, 0.5f};
             const float quotite = shares[std::size_t(m_rng.weighted(tenured ? std::vector<int>{60, 5, 3, 15, 4, 3, 10}
                                                                               : std::vector<int>{70, 0, 0, 10, 0, 0, 20}))];
             const bool fixedHours = post != Veille && m_rng.chance(info.fixedHoursPercent);
@@ -696,7 +707,7 @@ private:
                 insee, QStringLiteral("%1 %2").arg(m_rng.range(1, 120)).arg(m_rng.pick(kStreets)), QStringLiteral("14790"),
                 QStringLiteral("Valmont-sur-Orne"), QStringLiteral("02 31 %1 %2 %3").arg(m_rng.range(10, 99)).arg(m_rng.range(10, 99)).arg(m_rng.range(10, 99)),
                 QStringLiteral("06 %1 %2 %3 %4").arg(m_rng.range(10, 99)).arg(m_rng.range(10, 99)).arg(m_rng.range(10, 99)).arg(m_rng.range(10, 99)),
-                m_rng.chance(55) ? QStringLiteral("Marié(e)") : QStringLiteral("Célibataire"), QStringLiteral("Région"), info.fonction,
+                m_rng.chance(55) ? QStringLiteral("Marié") : QStringLiteral("Célibataire"), QStringLiteral("Région"), info.fonction,
                 QString::number(m_rng.range(1, 11)), entry, QDate(std::max(entry.year(), m_year - m_rng.range(0, 12)), 9, 1), grade,
                 QStringLiteral(" "), m_categories.value(info.category), tenured, contract.debut, contract.fin, quotite, annualHours,
                 dayLength, leavePerMonth, debt.R0, false, fixedHours, post == Cuisine, info.onCall, night, false, 0.0f,

@@ -28,6 +28,12 @@ inline constexpr const char *accessErrorTitle = QT_TRANSLATE_NOOP("Startup", "Er
 inline constexpr const char *accessError = QT_TRANSLATE_NOOP(
     "Startup", "Impossible d'accéder à la base de données : \n%1\n\nSouhaitez vous choisir ou créer une base de données ?");
 
+inline constexpr const char *missingFolderTitle = QT_TRANSLATE_NOOP("Startup", "Dossier introuvable");
+// %1: the folder, %2: the file name.
+inline constexpr const char *missingFolder = QT_TRANSLATE_NOOP(
+    "Startup", "Le dossier « %1 » n'existe pas : la base de données « %2 » ne peut pas y être créée.\n\n"
+               "Vérifiez le chemin donné après --db, ou créez d'abord le dossier, puis relancez Calvenor.");
+
 inline constexpr const char *updateTitle = QT_TRANSLATE_NOOP("Startup", "Mise à jour nécessaire");
 inline constexpr const char *updateQuestion = QT_TRANSLATE_NOOP(
     "Startup",

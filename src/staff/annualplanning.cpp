@@ -462,7 +462,7 @@ std::vector<LegendEntry> legendEntries(const PlanningSettings &s, bool showElaps
         list.push_back({QStringLiteral("Jour férié non retenu"), s.couleur_jour_ferie_non_retenu});
     }
     if (s.affiche_astreinte)
-        list.push_back({QStringLiteral("Week-end d'astreinte"), s.couleur_astreinte});
+        list.push_back({QStringLiteral("Week-end d'astreinte"), s.couleur_astreinte, true});
     return list;
 }
 

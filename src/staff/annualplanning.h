@@ -185,6 +185,9 @@ QString tooltipText(const PlanningCell &cell);
 struct LegendEntry {
     QString caption;
     ColourValue colour = 0;
+    // Drawn in the planning as a mark in the top right corner of the day
+    // (on-call weekends), not as the day's colour.
+    bool corner = false;
 };
 std::vector<LegendEntry> legendEntries(const PlanningSettings &settings, bool showElapsed = true);
 

@@ -6,6 +6,7 @@
 #include "store/store.h"
 
 #include <QSqlQuery>
+#include <QHash>
 #include <QSet>
 #include <QSqlRecord>
 
@@ -702,17 +703,86 @@ QList<PersonChoice> choosablePersons(Store &store)
 {
     QVariantList bound;
     const QString condition = categoryCondition(store, q(QStringLiteral("Id_categorie")), bound);
-    QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4")
-                      .arg(q(QStringLiteral("Code personnel")), q(QStringLiteral("Nom")), q(QStringLiteral("Prénom")), q(QStringLiteral("Personnel")));
+    QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8")
+                      .arg(q(QStringLiteral("Code personnel")), q(QStringLiteral("Nom")), q(QStringLiteral("Prénom")),
+                           q(QStringLiteral("Id_categorie")), q(QStringLiteral("Grade")), q(QStringLiteral("Debut")),
+                           q(QStringLiteral("Fin")), q(QStringLiteral("Personnel")));
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
     sql += QStringLiteral(" ORDER BY %1, %2").arg(q(QStringLiteral("Nom")), q(QStringLiteral("Prénom")));
+    QHash<qint64, QString> categories, grades;
+    {
+        QSqlQuery c = store.select(QStringLiteral("SELECT %1, %2 FROM %3")
+                                       .arg(q(QStringLiteral("Id_categorie")), q(QStringLiteral("Nom")), q(QStringLiteral("Categorie_personnel"))));
+        while (c.next())
+            categories.insert(c.value(0).toLongLong(), Store::text(c.value(1)).trimmed());
+        QSqlQuery g = store.select(QStringLiteral("SELECT %1, %2 FROM %3")
+                                       .arg(q(QStringLiteral("Code grade")), q(QStringLiteral("Libellé emploi")), q(QStringLiteral("Grade"))));
+        while (g.next())
+            grades.insert(g.value(0).toLongLong(), Store::text(g.value(1)).trimmed());
+    }
     QList<PersonChoice> list;
     QSqlQuery query = store.select(sql, bound);
-    while (query.next())
-        list << PersonChoice{query.value(0).toLongLong(),
-                             (Store::text(query.value(1)).trimmed() + QLatin1Char(' ') + Store::text(query.value(2)).trimmed()).trimmed()};
+    while (query.next()) {
+        PersonChoice p;
+        p.code = query.value(0).toLongLong();
+        p.name = (Store::text(query.value(1)).trimmed() + QLatin1Char(' ') + Store::text(query.value(2)).trimmed()).trimmed();
+        p.category = categories.value(query.value(3).toLongLong());
+        p.grade = grades.value(query.value(4).toLongLong());
+        p.debut = Store::date(query.value(5));
+        p.fin = Store::date(query.value(6));
+        list << p;
+    }
+    labelNamesakes(list);
     return list;
+}
+
+void labelNamesakes(QList<PersonChoice> &persons)
+{
+    auto folded = [](const QString &text) {
+        QString out;
+        for (QChar c : text.normalized(QString::NormalizationForm_D))
+            if (c.category() != QChar::Mark_NonSpacing)
+                out += c.toCaseFolded();
+        return out.simplified();
+    };
+    auto period = [](const PersonChoice &p) {
+        const QString from = p.debut.isValid() ? p.debut.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("…");
+        const QString to = p.fin.isValid() ? p.fin.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("…");
+        return QStringLiteral("du %1 au %2").arg(from, to);
+    };
+    QHash<QString, QList<int>> byName;
+    for (int i = 0; i < persons.size(); ++i)
+        byName[folded(persons.at(i).name)].append(i);
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        const QList<int> &group = it.value();
+        if (group.size() == 1) {
+            persons[group.first()].label = persons.at(group.first()).name;
+            continue;
+        }
+        // The parts that differ within the group, in the order category,
+        // grade, contract; the contract also when nothing else differs.
+        auto differs = [&](auto part) {
+            QSet<QString> seen;
+            for (int i : group)
+                seen.insert(part(persons.at(i)));
+            return seen.size() > 1;
+        };
+        const bool byCategory = differs([](const PersonChoice &p) { return p.category; });
+        const bool byGrade = differs([](const PersonChoice &p) { return p.grade; });
+        const bool byContract = differs(period) || (!byCategory && !byGrade);
+        for (int i : group) {
+            PersonChoice &p = persons[i];
+            QStringList parts;
+            if (byCategory)
+                parts << (p.category.isEmpty() ? QStringLiteral("sans catégorie") : p.category);
+            if (byGrade)
+                parts << (p.grade.isEmpty() ? QStringLiteral("sans grade") : p.grade);
+            if (byContract)
+                parts << period(p);
+            p.label = p.name + QStringLiteral(" — ") + parts.join(QStringLiteral(", "));
+        }
+    }
 }
 
 QList<TemplateChoice> templateChoices(Store &store)

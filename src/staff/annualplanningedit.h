@@ -155,9 +155,19 @@ PlanningChange recordPermanenceChange(Store &store, const QList<qint64> &persons
 struct PersonChoice {
     qint64 code = 0;
     QString name; // `Nom` + " " + `Prénom`
+    QString category;
+    QString grade;
+    QDate debut, fin; // the contract
+    // What a chooser shows: the name, and for namesakes what tells them
+    // apart ("Martin Anne — Administratif, du 01/09/2025 au 31/08/2026").
+    QString label;
 };
-// The persons the user may see (their category readable), by name.
+// The persons the user may see (their category readable), by name, labelled.
 QList<PersonChoice> choosablePersons(Store &store);
+// Gives every person its label: persons who share a name (accents and case
+// aside) get their category, grade and contract dates, as many of the three
+// as it takes to tell them apart.
+void labelNamesakes(QList<PersonChoice> &persons);
 
 struct TemplateChoice {
     qint64 code = 0;

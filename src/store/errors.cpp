@@ -95,6 +95,8 @@ ErrorReport standardReport(const StoreError &e, const QString &procedure, const 
     r.shape = ErrorReport::Shape::Standard;
     r.number = e.number();
     r.message = e.message();
+    r.summary = errorMessage(e.code());
+    r.detail = e.detail();
     r.procedure = procedure.isEmpty() ? e.procedure() : procedure;
     r.module = module.isEmpty() ? e.module() : module;
     return r;
@@ -107,6 +109,8 @@ ErrorReport shortReport(const StoreError &e, const QString &procedure, const QSt
     r.shape = ErrorReport::Shape::Short;
     r.number = e.number();
     r.message = e.message();
+    r.summary = errorMessage(e.code());
+    r.detail = e.detail();
     r.procedure = procedure;
     r.module = holder;
     r.holderKind = holderKind;

@@ -72,6 +72,10 @@ struct ErrorReport {
     QString procedure;
     QString module;      // the view or module holding the procedure
     QString holderKind;  // short box: "Feuille", "Module" or "Concepteur"
+    // For the desktop boxes: the French message of the failure kind alone,
+    // and the engine's or the file system's own text, shown apart ("Détails").
+    QString summary;
+    QString detail;
 
     QString title() const;  // "Erreur n°1101" (standard box)
     QString text() const;   // the box's text, lines separated by line feeds

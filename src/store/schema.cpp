@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include "store/palette.h"
+
 #include <QHash>
 
 namespace calvenor::schema {
@@ -704,6 +706,12 @@ void insertReferenceRows(Store &store, const QDate &today, const QString &progra
                      QStringLiteral("afficher autorisation absence"), QStringLiteral("Libelle libre"),
                      QStringLiteral("Verrou_temp_liste_jour")},
                     {1607.0, 7.0, true, true, true, true, QString(QLatin1String("")), now});
+    // The planning's colours: the declared defaults (kept for older
+    // databases) make several layers white or share one green; a new
+    // database starts with a palette where each layer reads apart.
+    for (const palette::Layer &layer : palette::planningLayers())
+        store.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(Store::q(QStringLiteral("Constantes")), Store::q(layer.column)),
+                   {qint64(layer.colour)});
 
     store.insertRow(QStringLiteral("Etablissement"), {QStringLiteral("Libelle")}, {QString(QLatin1String(""))});
 

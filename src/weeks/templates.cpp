@@ -1,5 +1,7 @@
 #include "weeks/templates.h"
 
+#include "shell/refusal.h"
+
 #include <QSqlQuery>
 
 #include <cmath>
@@ -135,9 +137,14 @@ void deleteTemplate(Store &store, qint64 code)
 {
     // The database refuses it too; counting first gives the user the reason.
     const int uses = templateUseCount(store, code);
-    if (uses > 0)
-        throw StoreError(ErrorCode::ConstraintViolation,
-                         QStringLiteral("ce modèle de semaine est utilisé par %1 semaine(s) du planning annuel").arg(uses));
+    if (uses > 0) {
+        const QString weeks = uses == 1 ? QStringLiteral("une semaine") : QStringLiteral("%1 semaines").arg(uses);
+        throw Refusal(QStringLiteral("Suppression d'un modèle de semaine"),
+                      QStringLiteral("Ce modèle de semaine est utilisé par %1 des plannings annuels du personnel : il "
+                                     "n'a pas été supprimé.\nAffectez d'abord un autre modèle à ces semaines, puis "
+                                     "supprimez-le.")
+                          .arg(weeks));
+    }
     Transaction work(store);
     // The activities go with the template (a cascading relation; deleted here
     // as well so that no engine setting can leave them behind).

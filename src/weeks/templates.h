@@ -47,9 +47,8 @@ bool storeWeekTotal(Store &store, qint64 code, float total);
 
 // The weeks of annual plannings that use the template.
 int templateUseCount(Store &store, qint64 code);
-// Deletes the template and its activities. Refused (StoreError
-// ConstraintViolation, nothing deleted) while a week of an annual planning
-// uses it.
+// Deletes the template and its activities. Refused (Refusal saying how many
+// weeks use it, nothing deleted) while a week of an annual planning uses it.
 void deleteTemplate(Store &store, qint64 code);
 
 // A copy of the template under a new name with the source's description,

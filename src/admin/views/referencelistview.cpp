@@ -3,6 +3,7 @@
 #include "shell/sharedvalues.h"
 #include "shell/views/printsetup.h"
 #include "shell/views/settingswidgets.h"
+#include "reports/views/printpreview.h"
 #include "shell/views/viewsupport.h"
 #include "store/store.h"
 
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -53,6 +55,7 @@ public:
 void message(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    fitTitle(box);
     box.exec();
 }
 
@@ -116,7 +119,7 @@ ReferenceListView::ReferenceListView(Store &store, Kind kind, QWidget *parent)
     listButtons->addWidget(print);
     listButtons->addStretch(1);
     auto *close = button(tr("Fermer"), QStringLiteral("Fermer"), m_list);
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    setCancelButton(this, close);
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
     listButtons->addWidget(close);
     auto *listLayout = new QHBoxLayout(m_list);
@@ -412,15 +415,32 @@ void ReferenceListView::Dupliquer()
             tr("La duplication du secteur a été réalisé avec succès."));
 }
 
+QString ReferenceListView::listTitle() const
+{
+    return m_kind == Kind::ActivitySectors     ? tr("Liste des secteurs d'activités")
+           : m_kind == Kind::GeographicSectors ? tr("Liste des secteurs géographiques")
+                                               : tr("Liste des grades");
+}
+
 void ReferenceListView::Imprimer()
 {
-    QPrintPreviewDialog preview(&sharedPrinter(), this);
-    preview.setWindowTitle(windowTitle());
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &ReferenceListView::paintList);
-    if (auto *widget = preview.findChild<QPrintPreviewWidget *>())
-        widget->setZoomFactor(1.0);
-    preview.resize(900, 700);
-    preview.exec();
+    PreviewDocument document;
+    document.title = listTitle();
+    document.paint = [this](QPrinter *printer) { paintList(printer); };
+    document.savePdf = [this](const QString &path) {
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(path);
+        pdf.setDocName(listTitle());
+        pdf.setCreator(QStringLiteral("Calvenor"));
+        pdf.setPageLayout(sharedPrinter().pageLayout());
+        paintList(&pdf);
+        if (!QFileInfo::exists(path))
+            throw StoreError(ErrorCode::FileError, path);
+    };
+    document.procedure = QStringLiteral("Imprimer_Click");
+    document.module = module();
+    showPrintPreview(sharedPrinter(), document, this);
 }
 
 void ReferenceListView::paintList(QPrinter *printer) const
@@ -430,9 +450,7 @@ void ReferenceListView::paintList(QPrinter *printer) const
         return;
     const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
     const QRectF area(0, 0, page.width(), page.height());
-    const QString title = m_kind == Kind::ActivitySectors     ? tr("Liste des secteurs d'activités")
-                          : m_kind == Kind::GeographicSectors ? tr("Liste des secteurs géographiques")
-                                                              : tr("Liste des grades");
+    const QString title = listTitle();
     QFont titleFont(QStringLiteral("Arial"), 14, QFont::Bold);
     QFont bodyFont(QStringLiteral("Arial"), 10);
     QFont footerFont(m_kind == Kind::ActivitySectors ? QStringLiteral("Courier New") : QStringLiteral("Verdana"), 8);

@@ -40,6 +40,7 @@ public:
     void selectKey(qint64 key);
 
     // Paints the list on a printer, page after page (header, rows, footer).
+    QString listTitle() const;
     void paintList(QPrinter *printer) const;
 
 public Q_SLOTS:

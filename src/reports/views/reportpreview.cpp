@@ -78,7 +78,9 @@ ReportPreview::ReportPreview(Report report, QPrinter *printer, QWidget *parent)
     buttons->addWidget(m_close);
     if (auto *box = qobject_cast<QBoxLayout *>(layout()))
         box->addLayout(buttons);
-    openPreviewAt(*this, PreviewZoom::FitWidth);
+    // Sized as every preview of the program: a landscape page maximised at its
+    // width, an upright one whole and as tall as the area.
+    openPreviewAt(*this, openPreviewForPage(*this, printer->pageLayout().fullRectPoints().size()));
 }
 
 int ReportPreview::savePdf(const QString &path) const

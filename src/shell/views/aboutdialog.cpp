@@ -46,7 +46,8 @@ AboutDialog::AboutDialog(Store *store, QWidget *parent)
         m_lines << tr("Moteur de base de données : %1").arg(engineVersion(*store));
         QString version;
         try {
-            version = french.toString(schema::databaseVersion(*store), 'f', 3);
+            // Written as the upgrade ladder names its versions ("2.62").
+            version = QString::number(schema::databaseVersion(*store), 'g', 6);
         } catch (const StoreError &) {
         }
         m_lines << tr("Version de la base de données : %1").arg(version);

@@ -1,5 +1,7 @@
 #include "shell/views/databasedialog.h"
 
+#include "shell/views/viewsupport.h"
+
 #include "shell/startup.h"
 #include "store/workstation.h"
 
@@ -185,7 +187,7 @@ void DatabaseDialog::accept()
     else if (chosen == Choice::Server && (c.host.isEmpty() || c.database.isEmpty() || c.user.isEmpty()))
         missing = tr("Indiquez le serveur, la base de données et l'utilisateur.");
     if (!missing.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), missing);
+        warn(this, windowTitle(), missing);
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "shell/views/helpview.h"
 
+#include "shell/views/manualsections.h"
 #include "shell/views/viewsupport.h"
 
 #include <QHBoxLayout>
@@ -7,42 +8,14 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace calvenor {
 
-QString manualHtml()
+std::vector<ManualSection> shellManualSections()
 {
-    return QStringLiteral(R"HTML(
-<html><head><style>
-body { font-family: sans-serif; }
-h1 { color: #28467a; }
-h2 { color: #28467a; border-bottom: 1px solid #c0c8d8; margin-top: 18px; }
-h3 { color: #404040; }
-td, th { padding: 2px 8px; }
-th { background: #e4e9f2; text-align: left; }
-.note { background: #fff8dc; padding: 4px; }
-</style></head><body>
-<h1>Manuel de Calvenor</h1>
-<p>Calvenor planifie et décompte le temps de travail des personnels non enseignants de l'établissement :
-fiches du personnel, modèles de semaine, planning annuel de chaque agent, jours fériés, vacances scolaires,
-permanences, astreintes, suivi des heures réalisées et éditions.</p>
-
-<h2>Sommaire</h2>
-<ol>
-<li><a href="#demarrage">Démarrage et base de données</a></li>
-<li><a href="#fenetre">La fenêtre principale</a></li>
-<li><a href="#utilisateurs">Utilisateurs et droits</a></li>
-<li><a href="#parametres">Paramètres du logiciel</a></li>
-<li><a href="#calendrier">Calendrier scolaire et jours fériés</a></li>
-<li><a href="#listes">Secteurs et grades</a></li>
-<li><a href="#annees">Travailler sur une autre année</a></li>
-<li><a href="#conseils">Conseils</a></li>
-<li><a href="#fiches">Fiches de poste</a></li>
-<li><a href="#editions">Éditions</a></li>
-<li><a href="#heures">Suivi des heures réalisées</a></li>
-<li><a href="#permanences">Permanences et astreintes</a></li>
-</ol>
-
-<h2 id="demarrage">1. Démarrage et base de données</h2>
+    return {
+        {10, QStringLiteral("demarrage"), QStringLiteral("Démarrage et base de données"), QStringLiteral(R"HTML(
 <p>Au premier démarrage sur un poste, Calvenor crée la base de données de l'établissement dans le dossier de
 données de l'utilisateur. Une base partagée par plusieurs postes se place sur un serveur PostgreSQL : choisissez-la
 par <b>Fichier &gt; Configuration de l'accés aux données</b>. Le choix est enregistré pour le poste et pris en
@@ -50,11 +23,20 @@ compte au démarrage suivant.</p>
 <p>Au démarrage, Calvenor vérifie qu'il n'est pas déjà lancé, ouvre la base, charge les paramètres, puis, si
 l'établissement l'a demandé, affiche la fenêtre <b>Ouverture de session</b>. Il rappelle enfin une sauvegarde
 datant de plus de 7 jours, lorsque ce rappel est activé dans les paramètres.</p>
-
-<h2 id="fenetre">2. La fenêtre principale</h2>
+<p>Lancé avec <code>--db fichier</code>, Calvenor travaille sur ce fichier, et le crée s'il n'existe pas encore.
+Le dossier doit exister : un chemin dont le dossier est introuvable est refusé avec un message, sans rien
+créer.</p>
+<p>Lorsqu'une erreur survient, le message dit ce qui s'est passé et ce que vous pouvez faire. Les informations
+techniques (numéro d'erreur, procédure, texte du moteur de base de données) sont dans la partie
+<b>Détails</b> du message : transmettez-les au service informatique si l'erreur se répète.</p>
+)HTML")},
+        {30, QStringLiteral("fenetre"), QStringLiteral("La fenêtre principale"), QStringLiteral(R"HTML(
 <p>Toutes les vues s'ouvrent dans la fenêtre principale. Une vue n'a qu'une fenêtre : choisir à nouveau sa
 commande la ramène au premier plan. La première case de la barre d'état affiche « Prêt » lorsque rien n'est en
-cours.</p>
+cours. <b>Echap</b> ferme la fenêtre active comme son bouton <b>Fermer</b>, sauf si une liste déroulante,
+un calendrier ou une cellule en cours de modification est ouvert : Echap ferme alors seulement celui-ci.</p>
+<p>Les aperçus avant impression s'ouvrent en grand, à la largeur de la page ; le bouton <b>Enregistrer en
+PDF…</b> enregistre le même document dans un fichier PDF.</p>
 <table border="1" cellspacing="0">
 <tr><th>Menu</th><th>Contenu</th></tr>
 <tr><td>Fichier</td><td>imprimante, gestion avancée de la base de données, accès aux données, changement d'année,
@@ -67,14 +49,14 @@ décomptes par secteur, registres</td></tr>
 types de permanence, paramètres, utilisateurs, bascule annuelle</td></tr>
 <tr><td>Affichage</td><td>afficher ou masquer la barre d'outils et la barre d'état</td></tr>
 <tr><td>Fenêtre</td><td>disposer les fenêtres en cascade ou en mosaïque, aller à une fenêtre ouverte</td></tr>
-<tr><td>?</td><td>ce manuel, les informations de version (« À propos de »)</td></tr>
+<tr><td>?</td><td>ce manuel, les premiers pas, les informations de version (« À propos de »)</td></tr>
 </table>
 <p>Une commande grisée n'est pas disponible : soit elle est réservée aux administrateurs, soit la fonction
 n'est pas encore disponible dans cette version du logiciel.</p>
 <p>Calvenor ne lance aucun programme extérieur et ne consulte pas internet : la calculatrice, l'assistance à
 distance et les mises à jour relèvent des outils de votre poste et de votre service informatique.</p>
-
-<h2 id="utilisateurs">3. Utilisateurs et droits</h2>
+)HTML")},
+        {40, QStringLiteral("utilisateurs"), QStringLiteral("Utilisateurs et droits"), QStringLiteral(R"HTML(
 <p>Par défaut, Calvenor ne demande ni nom ni mot de passe et chacun dispose de toutes les commandes. Pour
 protéger l'accès, ouvrez <b>Outils &gt; Gestion des utilisateurs</b> et cochez <b>Demander le nom et le mot de
 passe au démarrage du logiciel</b>. S'il n'existe encore aucun administrateur, Calvenor demande le nom et le mot
@@ -94,8 +76,8 @@ utilisateur qui n'a aucun droit ne peut pas ouvrir les vues du personnel.</p>
 <p>Les mots de passe ne sont jamais affichés et sont conservés sous une forme protégée. Dans le détail d'un
 utilisateur, laissez la case du mot de passe vide pour le conserver. Tant que l'identification est demandée, le
 dernier administrateur ne peut être ni supprimé ni devenir utilisateur standard.</p>
-
-<h2 id="parametres">4. Paramètres du logiciel</h2>
+)HTML")},
+        {50, QStringLiteral("parametres"), QStringLiteral("Paramètres du logiciel"), QStringLiteral(R"HTML(
 <p><b>Outils &gt; Paramètres du logiciel</b> regroupe quatre onglets : l'établissement (identité, logo, suite
 bureautique), les paramètres des horaires (durées par défaut, collectivité, couleurs des activités), le calendrier
 scolaire et les jours fériés, et l'affichage de l'horaire annuel (couleurs et libellés, fonctionnement du
@@ -104,8 +86,8 @@ logiciel). Rien n'est enregistré avant <b>Enregistrer</b> ; <b>Fermer</b> aband
 <code>1607</code> devient <code>1607:00</code> et <code>7:5</code> devient <code>07:05</code>.</p>
 <p>Lorsque la case <b>Ajustement modifiable pour chaque personne</b> est décochée, l'enregistrement donne
 l'ajustement à toutes les personnes, y compris celles qui en avaient un autre.</p>
-
-<h2 id="calendrier">5. Calendrier scolaire et jours fériés</h2>
+)HTML")},
+        {60, QStringLiteral("calendrier"), QStringLiteral("Calendrier scolaire et jours fériés"), QStringLiteral(R"HTML(
 <p>Le calendrier scolaire compte une ligne par année scolaire : rentrée, début et fin de chaque période de
 vacances, début des vacances d'été. Une seule année est l'<b>année en cours</b> ; c'est celle sur laquelle
 travaille le logiciel. Les dates de début et de fin d'une période sont des jours de classe.</p>
@@ -124,8 +106,8 @@ l'établissement reste).</li>
 </ul>
 <p class="note">Après un changement de la liste ou du mode de calcul, supprimez les jours fériés existants puis
 mettez-les à jour pour que chaque agent reçoive les nouvelles valeurs.</p>
-
-<h2 id="listes">6. Secteurs et grades</h2>
+)HTML")},
+        {70, QStringLiteral("listes"), QStringLiteral("Secteurs et grades"), QStringLiteral(R"HTML(
 <p>Les secteurs d'activités et les secteurs géographiques donnent leur couleur aux activités des plannings
 hebdomadaires et servent aux décomptes d'heures par secteur. Les grades sont un champ de la fiche du
 personnel.</p>
@@ -139,32 +121,8 @@ réalisées) ne peut pas être supprimé ; un grade attribué à une personne no
 <p><b>Fichier &gt; Gestion avancée de la base de données &gt; Suppression des secteurs d'activités dans les
 horaires</b> remet le secteur « Aucun » sur toutes les activités des modèles, des plannings hebdomadaires et
 des heures réalisées.</p>
-
-<h2 id="annees">7. Travailler sur une autre année</h2>
-<p>La bascule annuelle archive chaque année scolaire dans un fichier nommé <code>calvenor.AAAA</code> à côté de
-la base. <b>Fichier &gt; Travailler sur une année différente</b> liste ces archives puis la base de l'année en
-cours ; après votre choix, redémarrez le logiciel pour travailler sur l'année choisie. Sur un serveur
-PostgreSQL, chaque année archivée est une base nommée comme la base de travail suivie de l'année.</p>
-<p><b>Outils &gt; Bascule annuelle</b> : choisissez les personnes, cochez « Préparer le nouveau calendrier
-scolaire » si besoin, puis lancez la bascule. L'année qui se termine est d'abord archivée et vérifiée ; les
-lignes annuelles des personnes choisies sont ensuite vidées et leurs contrats avancés d'un an, en une seule
-opération : en cas d'échec, rien n'est modifié. La seconde étape permet de corriger les dates de la nouvelle
-année et ses jours fériés. Aucun autre poste ne doit être connecté pendant la bascule.</p>
-<p><b>Fichier &gt; Sauvegarde</b> copie la base (nom <code>calvenor.hhmm.jjmmaaaa</code>) dans le dossier choisi,
-qui est retenu sur le poste. <b>Fichier &gt; Gestion avancée de la base de données &gt; Maintenance de la base
-de données</b> montre l'état de la base et propose la sauvegarde, le compactage, la réparation (vérification
-d'intégrité) et la restauration. Une restauration vérifie d'abord le fichier choisi, puis conserve une copie de
-la base actuelle (« calvenor avant restauration du… ») à côté de la base.</p>
-
-<h2 id="conseils">8. Conseils</h2>
-<ul>
-<li>Faites une sauvegarde au moins chaque semaine.</li>
-<li><b>Fichier &gt; Utilisateurs connectés</b> indique les ordinateurs qui utilisent la base en ce moment.</li>
-<li>Une base SQLite ne doit pas être placée sur un partage réseau : plusieurs postes partagent une base
-PostgreSQL.</li>
-</ul>
-
-<h2 id="fiches">Fiches de poste</h2>
+)HTML")},
+        {130, QStringLiteral("fiches"), QStringLiteral("Fiches de poste"), QStringLiteral(R"HTML(
 <p>L'onglet <b>Fiche de poste</b> de la fiche d'un agent présente sa fiche de poste de l'une de deux façons, choisie
 pour tout l'établissement par la case <b>Fiche de poste intégrée au logiciel</b> des paramètres :</p>
 <ul>
@@ -180,8 +138,8 @@ sur cette copie.</li>
 <p class="note">Pour mettre la fiche en page à l'image de l'établissement, placez à côté de la base un modèle
 <code>fp.odt</code> ou <code>fp.docx</code> contenant les signets NOM, I, II, III, IIIa, IV à XI : un document
 créé par Calvenor les contient déjà et peut servir de point de départ.</p>
-
-<h2 id="editions">Éditions</h2>
+)HTML")},
+        {140, QStringLiteral("editions"), QStringLiteral("Éditions"), QStringLiteral(R"HTML(
 <p>Les éditions s'ouvrent dans la fenêtre <b>Apercu avant impression du dossier</b>, à la largeur de la page :
 imprimez-les, enregistrez-les en PDF (<b>Enregistrer en PDF...</b>) ou choisissez l'imprimante et le papier par
 <b>Paramétrer l'imprimante</b>. Elles montrent la base telle qu'elle était à leur ouverture.</p>
@@ -194,7 +152,8 @@ imprimez-les, enregistrez-les en PDF (<b>Enregistrer en PDF...</b>) ou choisisse
 formations</td><td>menu <b>Suivi</b> ; lorsque les utilisateurs ouvrent une session, seuls les agents des
 catégories qu'ils peuvent consulter y figurent</td></tr>
 </table>
-<h2 id="heures">Suivi des heures réalisées</h2>
+)HTML")},
+        {150, QStringLiteral("heures"), QStringLiteral("Suivi des heures réalisées"), QStringLiteral(R"HTML(
 <p><b>Suivi &gt; Saisie des heures</b> (ou le bouton <b>Suivi des heures</b>) affiche une ligne par agent et une
 colonne par semaine de l'année scolaire. Une semaine grise est hors contrat, blanche n'est pas saisie, verte est
 saisie sans modification (son total égale le total théorique), orange est saisie avec modification.</p>
@@ -212,7 +171,8 @@ pouvez modifier.</li>
 </ul>
 <p>Lorsque <b>Activer la saisie automatique du suivi des heures</b> est cochée dans les paramètres, le logiciel
 propose au démarrage de remplir la semaine précédente pour les agents qui ne l'ont pas encore.</p>
-<h2 id="permanences">9. Permanences et astreintes</h2>
+)HTML")},
+        {160, QStringLiteral("permanences"), QStringLiteral("Permanences et astreintes"), QStringLiteral(R"HTML(
 <p>Une journée de permanence est un jour travaillé pendant que les élèves sont absents. Chaque
 <b>catégorie de personnel</b> (<b>Outils &gt; Gestion des catégories de personnel</b>) décrit ses journées
 types : ouvrez la catégorie, ajoutez ses jours (matin, après-midi, type de permanence), puis
@@ -229,7 +189,68 @@ s'exporte vers un classeur. Les mêmes journées apparaissent dans le planning a
 de leur fiche) face aux week-ends de l'année scolaire : un double-clic donne ou retire le week-end, la dernière
 colonne compte les week-ends de chacun.</p>
 </body></html>
+)HTML")},
+        {200, QStringLiteral("annees"), QStringLiteral("Travailler sur une autre année"), QStringLiteral(R"HTML(
+<p>La bascule annuelle archive chaque année scolaire dans un fichier nommé <code>calvenor.AAAA</code> à côté de
+la base. <b>Fichier &gt; Travailler sur une année différente</b> liste ces archives puis la base de l'année en
+cours ; après votre choix, redémarrez le logiciel pour travailler sur l'année choisie. Sur un serveur
+PostgreSQL, chaque année archivée est une base nommée comme la base de travail suivie de l'année.</p>
+<p><b>Outils &gt; Bascule annuelle</b> : choisissez les personnes, cochez « Préparer le nouveau calendrier
+scolaire » si besoin, puis lancez la bascule. L'année qui se termine est d'abord archivée et vérifiée ; les
+lignes annuelles des personnes choisies sont ensuite vidées et leurs contrats avancés d'un an, en une seule
+opération : en cas d'échec, rien n'est modifié. La seconde étape permet de corriger les dates de la nouvelle
+année et ses jours fériés. Aucun autre poste ne doit être connecté pendant la bascule.</p>
+<p><b>Fichier &gt; Sauvegarde</b> copie la base (nom <code>calvenor.hhmm.jjmmaaaa</code>) dans le dossier choisi,
+qui est retenu sur le poste. <b>Fichier &gt; Gestion avancée de la base de données &gt; Maintenance de la base
+de données</b> montre l'état de la base et propose la sauvegarde, le compactage, la réparation (vérification
+d'intégrité) et la restauration. Une restauration vérifie d'abord le fichier choisi, puis conserve une copie de
+la base actuelle (« calvenor avant restauration du… ») à côté de la base.</p>
+)HTML")},
+        {210, QStringLiteral("conseils"), QStringLiteral("Conseils"), QStringLiteral(R"HTML(
+<ul>
+<li>Faites une sauvegarde au moins chaque semaine.</li>
+<li><b>Fichier &gt; Utilisateurs connectés</b> indique les ordinateurs qui utilisent la base en ce moment.</li>
+<li>Une base SQLite ne doit pas être placée sur un partage réseau : plusieurs postes partagent une base
+PostgreSQL.</li>
+</ul>
+)HTML")},
+    };
+}
+
+QString manualHtml()
+{
+    std::vector<ManualSection> sections;
+    for (auto part : {shellManualSections, firstStepsManualSections, staffManualSections, weeksManualSections})
+        for (ManualSection &section : part())
+            sections.push_back(std::move(section));
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const ManualSection &a, const ManualSection &b) { return a.order < b.order; });
+    QString html = QStringLiteral(R"HTML(
+<html><head><style>
+body { font-family: sans-serif; }
+h1 { color: #28467a; }
+h2 { color: #28467a; border-bottom: 1px solid #c0c8d8; margin-top: 18px; }
+h3 { color: #404040; }
+td, th { padding: 2px 8px; }
+th { background: #e4e9f2; text-align: left; }
+.note { background: #fff8dc; padding: 4px; }
+</style></head><body>
 )HTML");
+    html += QStringLiteral(R"HTML(<h1>Manuel de Calvenor</h1>
+<p>Calvenor planifie et décompte le temps de travail des personnels non enseignants de l'établissement :
+fiches du personnel, modèles de semaine, planning annuel de chaque agent, jours fériés, vacances scolaires,
+permanences, astreintes, suivi des heures réalisées et éditions.</p>
+
+)HTML");
+    html += QStringLiteral("<h2>Sommaire</h2>\n<ol>\n");
+    for (const ManualSection &section : sections)
+        html += QStringLiteral("<li><a href=\"#%1\">%2</a></li>\n").arg(section.anchor, section.title);
+    html += QStringLiteral("</ol>\n");
+    int n = 0;
+    for (const ManualSection &section : sections)
+        html += QStringLiteral("\n<h2 id=\"%1\">%2. %3</h2>\n%4\n").arg(section.anchor).arg(++n).arg(section.title, section.html);
+    html += QStringLiteral("</body></html>\n");
+    return html;
 }
 
 HelpView::HelpView(QWidget *parent)
@@ -244,6 +265,7 @@ HelpView::HelpView(QWidget *parent)
     auto *close = new QPushButton(tr("Fermer"), this);
     close->setObjectName(QStringLiteral("Bt_fermer"));
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
+    setCancelButton(this, close);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(close);

@@ -9,6 +9,7 @@
 #include "shell/startup.h"
 #include "shell/views/aboutdialog.h"
 #include "shell/views/databasedialog.h"
+#include "shell/views/firststepsview.h"
 #include "shell/views/helpview.h"
 #include "shell/views/printsetup.h"
 #include "shell/views/rightsgate.h"
@@ -236,6 +237,7 @@ void MainWindow::buildMenus()
     QMenu *help = bar->addMenu(tr("&?"));
     help->setObjectName(QStringLiteral("mnuHelp"));
     addCommand(help, QStringLiteral("mnuHelpContents"), tr("&Sommaire"));
+    addCommand(help, QStringLiteral("M_premiers_pas"), tr("Premiers pas"));
     help->addSeparator();
     addCommand(help, QStringLiteral("m_assistance_en_ligne"), tr("Assistance en ligne"));
     addCommand(help, QStringLiteral("VerifWeb"), tr("Vérifier si une nouvelle version est disponible"));
@@ -247,7 +249,7 @@ void MainWindow::buildMenus()
 
 QAction *MainWindow::addToolButton(const QString &key, const QString &tooltip, const QIcon &icon, const QString &commandName)
 {
-    QAction *button = m_toolBar->addAction(icon, tooltip.isEmpty() ? key : tooltip);
+    QAction *button = m_toolBar->addAction(withDisabledLook(icon, m_toolBar->iconSize().width()), tooltip.isEmpty() ? key : tooltip);
     button->setObjectName(QStringLiteral("tb") + key);
     button->setToolTip(tooltip);
     button->setEnabled(false);
@@ -475,6 +477,7 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("Saisie_heure"), [this] { tracking::openHoursYearView(this, *m_store); });
     setCommand(QStringLiteral("mnuPersonnel_rotation_semaine"), [this] { staff::openRotationOverview(m_mdi, *m_store); });
     setCommand(QStringLiteral("mnuoutilsGestion_grade"), [this] { openGrades(); });
+    setCommand(QStringLiteral("M_premiers_pas"), [this] { showFirstSteps(); });
     setCommand(QStringLiteral("M_Gestion_secteur_activite"), [this] { openSectors(true); });
     setCommand(QStringLiteral("M_Gestion_secteur_geographique"), [this] { openSectors(false); });
     setCommand(QStringLiteral("M_Options"), [this] { openSettings(); });
@@ -583,6 +586,7 @@ QWidget *MainWindow::showView(const QString &name, const std::function<QWidget *
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
     sub->show();
+    keepInsideArea(sub);
     m_mdi->setActiveSubWindow(sub);
     cascade();
     return view;
@@ -722,6 +726,13 @@ void MainWindow::openGrades()
     showView(QStringLiteral("Gestion_grades"), [this] { return new admin::GradeListView(*m_store); });
 }
 
+void MainWindow::showFirstSteps()
+{
+    if (!m_store)
+        return;
+    showView(QStringLiteral("Premiers_pas"), [this] { return new FirstStepsView(*m_store, *this); });
+}
+
 void MainWindow::openManual()
 {
     showView(QStringLiteral("Manuel"), [] { return new HelpView; });
@@ -755,7 +766,8 @@ void MainWindow::showConnectedUsers()
         WaitCursor wait;
         hosts = WorkstationRegistry::connectedHosts(*m_store);
     }
-    inform(this, tr("Les ordinateurs connectés à Calvenor sont : "), QuiEstLa(hosts).trimmed());
+    // A short title; the sentence heads the list in the box.
+    inform(this, tr("Utilisateurs connectés"), tr("Les ordinateurs connectés à Calvenor sont : ") + QLatin1Char('\n') + QuiEstLa(hosts).trimmed());
 }
 
 void MainWindow::configureDataAccess()
@@ -806,6 +818,7 @@ void MainWindow::Quitter()
 {
     QMessageBox box(QMessageBox::Question, startupText(startup_texts::quitTitle),
                     startupText(startup_texts::quitQuestion), QMessageBox::Yes | QMessageBox::No, this);
+    fitTitle(box);
     if (box.exec() != QMessageBox::Yes)
         return;
     // Every change was written when it was made: nothing to save.

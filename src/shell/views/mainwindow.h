@@ -78,6 +78,10 @@ public:
     QMenu *contextMenu(const QString &name) const;
 
 public Q_SLOTS:
+    // The first-steps checklist ("Premiers pas", help menu; shown by itself
+    // after a start that created the database).
+    void showFirstSteps();
+
     // "Quitter": asks for confirmation, then closes every view and the window.
     void Quitter();
 

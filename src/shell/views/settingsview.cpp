@@ -1,6 +1,8 @@
 #include "shell/views/settingsview.h"
 
+#include "admin/referencelists.h"
 #include "calendar/publicholidays.h"
+#include "shell/firststeps.h"
 #include "calendar/timevalues.h"
 #include "shell/views/mainwindow.h"
 #include "shell/views/settingswidgets.h"
@@ -20,12 +22,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace calvenor {
 
@@ -110,7 +115,7 @@ SettingsView::SettingsView(Store &store, QWidget *parent)
     save->setObjectName(QStringLiteral("Bt_enregistrer"));
     auto *close = new QPushButton(tr("Fermer"), this);
     close->setObjectName(QStringLiteral("Bt_fermer"));
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    setCancelButton(this, close);
     connect(save, &QPushButton::clicked, this, &SettingsView::Enregistrer);
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
     auto *buttons = new QHBoxLayout;
@@ -124,12 +129,70 @@ SettingsView::SettingsView(Store &store, QWidget *parent)
 
     try {
         showSettings(loadSettings(m_store, &m_version));
+        for (const admin::Sector &sector : admin::listSectors(m_store, admin::SectorKind::Activity))
+            m_sectorColours.push_back({tr("secteur d'activité « %1 »").arg(sector.nom.trimmed()), ColourValue(qint64(sector.couleur))});
+        for (const admin::Sector &sector : admin::listSectors(m_store, admin::SectorKind::Geographic))
+            m_sectorColours.push_back({tr("secteur géographique « %1 »").arg(sector.nom.trimmed()), ColourValue(qint64(sector.couleur))});
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
+    showColourClashes();
+    for (QComboBox *box : findChildren<QComboBox *>())
+        fitComboToContents(box);
     m_tabs->setCurrentIndex(0);
+    // The school calendar counts as reviewed once it was shown and saved.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 2)
+            m_calendarSeen = true;
+    });
     m_loading = false;
-    setFixedSize(sizeHint().expandedTo(QSize(1060, 660)));
+    // As tall as its tallest tab needs at the least, so that the buttons stay
+    // in sight on a 1366 × 768 screen (the grids scroll).
+    setFixedSize(std::max(sizeHint().width(), 1060), std::max(minimumSizeHint().height(), 600));
+}
+
+QStringList SettingsView::colourClashes() const
+{
+    std::vector<palette::Named> layers;
+    for (const palette::Layer &layer : palette::planningLayers())
+        if (const ColourSwatch *swatch = m_swatches.value(layer.column))
+            layers.push_back({QStringLiteral("« %1 »").arg(layer.caption), swatch->value()});
+    layers.push_back({tr("« Hors contrat »"), palette::outsideContract});
+    return palette::clashes(layers, m_sectorColours);
+}
+
+void SettingsView::showColourClashes()
+{
+    const QStringList clashes = colourClashes();
+    m_colourWarning->setText(clashes.isEmpty() ? QString()
+                                               : tr("Attention : ") + clashes.join(QLatin1Char(' '))
+                                                     + tr(" Le planning annuel ne permettra pas de les distinguer."));
+    m_colourWarning->setVisible(!clashes.isEmpty());
+}
+
+void SettingsView::colourChosen(const QString &column)
+{
+    showColourClashes();
+    if (m_loading)
+        return;
+    // Only what the new colour itself causes.
+    QString caption;
+    for (const palette::Layer &layer : palette::planningLayers())
+        if (layer.column == column)
+            caption = QStringLiteral("« %1 »").arg(layer.caption);
+    QStringList concerned;
+    for (const QString &sentence : colourClashes())
+        if (sentence.contains(caption))
+            concerned << sentence;
+    if (concerned.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Warning, tr("Couleur déjà utilisée"),
+                    concerned.join(QLatin1Char('\n'))
+                        + tr("\n\nLe planning annuel ne permettra pas de les distinguer : choisissez plutôt une autre "
+                             "couleur."),
+                    QMessageBox::Ok, this);
+    fitTitle(box);
+    box.exec();
 }
 
 QLineEdit *SettingsView::textBox(const QString &column, int maxLength)
@@ -477,6 +540,17 @@ QWidget *SettingsView::buildAnnualTab()
     colourLine(label(tr("Couleur pour les semaines modifiées:")), QStringLiteral("couleur_fond_semaine_modifie"));
     grid->setColumnStretch(0, 1);
     grid->setColumnMinimumWidth(1, 60);
+    // Layers whose colours meet in the planning must read apart.
+    m_colourWarning = new QLabel(display);
+    m_colourWarning->setObjectName(QStringLiteral("Avertissement_couleurs"));
+    m_colourWarning->setWordWrap(true);
+    m_colourWarning->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_colourWarning->hide();
+    grid->addWidget(m_colourWarning, row++, 0, 1, 3);
+    for (auto it = m_swatches.cbegin(); it != m_swatches.cend(); ++it) {
+        const QString column = it.key();
+        connect(it.value(), &ColourSwatch::changed, this, [this, column] { colourChosen(column); });
+    }
 
     auto *working = new QGroupBox(tr("Fonctionnement du logiciel"), tab);
     auto *workingLayout = new QVBoxLayout(working);
@@ -779,7 +853,10 @@ bool SettingsView::Enregistrer()
     if (MainWindow *main = MainWindow::instance())
         main->applySharedValues(shared());
     authorityChanged();
+    if (m_calendarSeen)
+        firststeps::markCalendarReviewed(m_store);
     inform(this, tr("Gestion des paramètres"), tr("Les paramètres ont bien été enregistrés"));
+    Q_EMIT saved();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "shell/settings.h"
+#include "store/palette.h"
 
 #include <QDialog>
 #include <QMap>
@@ -45,6 +46,15 @@ public:
     QWidget *control(const QString &column) const { return m_controls.value(column); }
     ColourSwatch *swatch(const QString &column) const;
 
+    // The sentences of the colour warning under the planning's colours (empty
+    // when every layer reads apart).
+    QStringList colourClashes() const;
+    QLabel *colourWarning() const { return m_colourWarning; }
+
+Q_SIGNALS:
+    // The settings were written.
+    void saved();
+
 public Q_SLOTS:
     // Writes every setting, reloads the program-wide values and says so.
     // False (after the message) when something was refused or failed.
@@ -65,6 +75,10 @@ private:
     void authorityChanged();
     void modeChanged();
     void browseLogo();
+    // A colour was chosen: warn when it can no longer be told from another
+    // layer's or a sector's.
+    void colourChosen(const QString &column);
+    void showColourClashes();
     void showLogo();
     void addCalendarRow(const calendar::SchoolYear &year);
     void addHolidayRow(const calendar::SchoolHoliday &holiday);
@@ -80,6 +94,9 @@ private:
     QTabWidget *m_tabs = nullptr;
     QMap<QString, QWidget *> m_controls;
     QMap<QString, ColourSwatch *> m_swatches;
+    QLabel *m_colourWarning = nullptr;
+    bool m_calendarSeen = false;
+    std::vector<palette::Named> m_sectorColours;
     QLineEdit *m_logo = nullptr;
     QLabel *m_logoPreview = nullptr;
     QComboBox *m_suite = nullptr;

@@ -18,7 +18,10 @@
 #include "weeks/rights.h"
 
 #include <QCoreApplication>
+#include "shell/views/viewsupport.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -29,15 +32,20 @@ namespace {
 const QString kModule = QStringLiteral("Principal");
 }
 
-bool StartupDialogs::ask(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent)
+bool StartupDialogs::ask(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent,
+                         const QString &details)
 {
     QMessageBox question(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    if (!details.isEmpty())
+        question.setDetailedText(details);
+    fitTitle(question);
     return question.exec() == QMessageBox::Yes;
 }
 
 void StartupDialogs::inform(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    fitTitle(box);
     box.exec();
 }
 
@@ -84,6 +92,7 @@ bool StartupSequence::connect(const ConnectionConfig &config, bool createWhenMis
         const bool create = createWhenMissing && config.engine == Engine::SQLite && !QFileInfo::exists(config.file);
         try {
             openDatabase(m_store, config, create ? OpenMode::Create : OpenMode::Existing);
+            m_created = create;
         } catch (const StoreError &e) {
             // Made by another program in the meantime: that database is opened.
             if (!create || e.code() != ErrorCode::DatabaseExists)
@@ -92,8 +101,13 @@ bool StartupSequence::connect(const ConnectionConfig &config, bool createWhenMis
         }
         return true;
     } catch (const StoreError &e) {
+        // The message in plain French; the engine's own words and the file
+        // in "Détails".
+        QString details = e.message();
+        if (config.engine == Engine::SQLite)
+            details += QLatin1Char('\n') + QDir::toNativeSeparators(config.file);
         if (!m_dialogs.ask(QMessageBox::Critical, startupText(startup_texts::accessErrorTitle),
-                           startupText(startup_texts::accessError).arg(e.message()), nullptr))
+                           startupText(startup_texts::accessError).arg(errorMessage(e.code())), nullptr, details))
             return false;
     }
     return m_dialogs.chooseDatabase(m_store, config);
@@ -183,8 +197,21 @@ StartupResult StartupSequence::run(SingleInstance &instance, const std::optional
         bool createWhenMissing = false;
         if (commandLine) {
             config = *commandLine;
-            if (config.engine == Engine::SQLite)
+            if (config.engine == Engine::SQLite) {
                 config.file = QFileInfo(config.file).absoluteFilePath();
+                // A new file is made only in a folder that exists: a typing
+                // error in the path must not leave folders and an empty
+                // database behind.
+                const QFileInfo info(config.file);
+                if (!info.exists() && !info.absoluteDir().exists()) {
+                    m_dialogs.inform(QMessageBox::Warning, startupText(startup_texts::missingFolderTitle),
+                                     startupText(startup_texts::missingFolder)
+                                         .arg(QDir::toNativeSeparators(info.absolutePath()), info.fileName()),
+                                     nullptr);
+                    result.exitCode = 2;
+                    return result;
+                }
+            }
             createWhenMissing = true;
         } else {
             config = loadConnectionConfig();
@@ -291,6 +318,11 @@ StartupResult StartupSequence::run(SingleInstance &instance, const std::optional
         // login is required).
         automaticEntry(result.window.get());
         m_steps << QStringLiteral("ready");
+
+        // A database made by this start is empty: the checklist of what a
+        // school sets up first.
+        if (m_created)
+            result.window->showFirstSteps();
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Main"), kModule);
         if (!result.window)

@@ -24,8 +24,10 @@ class WorkstationRegistry;
 class StartupDialogs {
 public:
     virtual ~StartupDialogs() = default;
-    // A Yes/No question; true for "Oui".
-    virtual bool ask(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent);
+    // A Yes/No question; true for "Oui". `details`: technical text shown
+    // apart ("Détails"), none when empty.
+    virtual bool ask(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent,
+                     const QString &details = {});
     virtual void inform(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent);
     // The database dialog ("Accès aux données"); true when `store` is open on
     // the chosen database.
@@ -60,6 +62,9 @@ public:
     const QStringList &steps() const { return m_steps; }
     // The splash's status lines written by the schema upgrade, in order.
     const QStringList &upgradeStatuses() const { return m_upgradeStatuses; }
+    // Whether this start created the database (then the main window shows the
+    // first-steps checklist).
+    bool createdDatabase() const { return m_created; }
 
 private:
     bool connect(const ConnectionConfig &config, bool createWhenMissing);
@@ -73,6 +78,7 @@ private:
     WorkstationRegistry &m_registry;
     QStringList m_steps;
     QStringList m_upgradeStatuses;
+    bool m_created = false;
 };
 
 } // namespace calvenor

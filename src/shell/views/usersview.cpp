@@ -108,7 +108,7 @@ UsersView::UsersView(Store &store, QWidget *parent)
     m_login = new QCheckBox(tr("Demander le nom et le mot de passe au démarrage du logiciel"), this);
     m_login->setObjectName(QStringLiteral("Check_login"));
     auto *close = button(tr("Fermer"), QStringLiteral("Bt_fermer"), this);
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    setCancelButton(this, close);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_login, 1);
     bottom->addWidget(close);

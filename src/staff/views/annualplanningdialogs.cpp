@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace calvenor::staff {
 
 namespace {
@@ -26,7 +28,8 @@ QString folded(const QString &text)
 }
 } // namespace
 
-PersonChooserDialog::PersonChooserDialog(const QList<PersonChoice> &persons, QWidget *parent) : QDialog(parent)
+PersonChooserDialog::PersonChooserDialog(const QList<PersonChoice> &persons, qint64 current, QWidget *parent)
+    : QDialog(parent), m_current(current)
 {
     setObjectName(QStringLiteral("Dialogue_choix_personne"));
     setWindowTitle(tr("Choisir une personne"));
@@ -35,22 +38,29 @@ PersonChooserDialog::PersonChooserDialog(const QList<PersonChoice> &persons, QWi
     m_search = new QLineEdit(this);
     layout->addWidget(m_search);
     m_list = new QListWidget(this);
+    int widest = 0;
     for (const PersonChoice &p : persons) {
-        auto *item = new QListWidgetItem(p.name, m_list);
+        const QString text = p.label.isEmpty() ? p.name : p.label;
+        auto *item = new QListWidgetItem(text, m_list);
         item->setData(Qt::UserRole, p.code);
+        widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(text));
     }
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
+    // Nothing is chosen in advance: the user picks the other person.
+    m_list->setCurrentRow(-1);
     layout->addWidget(m_list);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    m_ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
+    m_ok->setDefault(true);
+    m_ok->setEnabled(false);
     buttons->addButton(tr("Annuler"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &PersonChooserDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &PersonChooserDialog::accept);
+    connect(m_list, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem *item) { m_ok->setEnabled(item && !item->isHidden()); });
     connect(m_search, &QLineEdit::textChanged, this, &PersonChooserDialog::filter);
-    resize(360, 420);
+    resize(std::max(360, widest + 80), 420);
 }
 
 void PersonChooserDialog::filter(const QString &text)
@@ -61,7 +71,8 @@ void PersonChooserDialog::filter(const QString &text)
         QListWidgetItem *item = m_list->item(i);
         const bool shown = key.isEmpty() || folded(item->text()).contains(key);
         item->setHidden(!shown);
-        if (shown && !first)
+        // The first match becomes the choice, unless it is the current person.
+        if (shown && !first && !key.isEmpty() && item->data(Qt::UserRole).toLongLong() != m_current)
             first = item;
     }
     m_list->setCurrentItem(first);
@@ -74,7 +85,7 @@ void PersonChooserDialog::accept()
     QDialog::accept();
 }
 
-qint64 PersonChooserDialog::choose(Store &store, QWidget *parent)
+qint64 PersonChooserDialog::choose(Store &store, QWidget *parent, qint64 current)
 {
     QList<PersonChoice> persons;
     try {
@@ -83,7 +94,7 @@ qint64 PersonChooserDialog::choose(Store &store, QWidget *parent)
         ErrorReporter::report(e, QStringLiteral("Dialogue_choix_personne"), QStringLiteral("Personnel"));
         return 0;
     }
-    PersonChooserDialog dialog(persons, parent);
+    PersonChooserDialog dialog(persons, current, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.chosen() : 0;
 }
 

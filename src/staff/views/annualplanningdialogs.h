@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPushButton;
 class QListWidget;
 class QTableWidget;
 
@@ -20,14 +21,16 @@ namespace calvenor::staff {
 class PersonChooserDialog : public QDialog {
     Q_OBJECT
 public:
-    PersonChooserDialog(const QList<PersonChoice> &persons, QWidget *parent = nullptr);
+    // `current`: the person whose planning is open; it is never preselected
+    // (choosing is always choosing "another" person).
+    PersonChooserDialog(const QList<PersonChoice> &persons, qint64 current = 0, QWidget *parent = nullptr);
     // The chosen person's code, or 0 or less when nothing was chosen.
     qint64 chosen() const { return m_chosen; }
     QListWidget *list() const { return m_list; }
 
     // Opens the chooser on the persons of `store` the user may see; returns
     // the chosen code, 0 when nothing was chosen.
-    static qint64 choose(Store &store, QWidget *parent);
+    static qint64 choose(Store &store, QWidget *parent, qint64 current = 0);
 
 public Q_SLOTS:
     void accept() override;
@@ -36,7 +39,9 @@ private:
     void filter(const QString &text);
     QLineEdit *m_search = nullptr;
     QListWidget *m_list = nullptr;
+    QPushButton *m_ok = nullptr;
     qint64 m_chosen = 0;
+    qint64 m_current = 0;
 };
 
 class TemplateAssignDialog : public QDialog {

@@ -16,6 +16,25 @@ QColor planningColour(ColourValue value)
     return calvenor::toQColor(value);
 }
 
+void drawLegendMark(QPainter &painter, const QRectF &box, const LegendEntry &entry)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(entry.corner ? QColor(Qt::white) : planningColour(entry.colour));
+    painter.drawRect(box);
+    if (entry.corner) {
+        const qreal side = box.width() * 0.6;
+        QPolygonF corner;
+        corner << QPointF(box.right() - side, box.top()) << box.topRight() << QPointF(box.right(), box.top() + side);
+        painter.setBrush(planningColour(entry.colour));
+        painter.drawPolygon(corner);
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(box);
+    painter.restore();
+}
+
 PlanningModel::PlanningModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void PlanningModel::setLayout(PlanningLayout layout, ColourValue onCallColour)

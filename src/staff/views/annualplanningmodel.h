@@ -8,13 +8,20 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QRectF>
 #include <QStyledItemDelegate>
+
+class QPainter;
 
 namespace calvenor::staff {
 
 // A colour of the settings as the planning paints it (the desktop theme's
 // application-workspace grey is a darker grey than a button face).
 QColor planningColour(ColourValue value);
+
+// A legend's mark drawn as the planning draws it: the day's colour, or the
+// corner mark of an on-call weekend on a blank day.
+void drawLegendMark(QPainter &painter, const QRectF &box, const LegendEntry &entry);
 
 class PlanningModel : public QAbstractTableModel {
     Q_OBJECT

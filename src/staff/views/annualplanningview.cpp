@@ -34,6 +34,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QHelpEvent>
@@ -286,10 +288,8 @@ void AnnualPlanningViewPrivate::updateUndoActions()
     QAction *r = actions[std::size_t(C::Retablir)];
     u->setEnabled(write && undo->canUndo());
     r->setEnabled(write && undo->canRedo());
-    u->setText(undo->canUndo() ? AnnualPlanningView::tr("Annuler") + QStringLiteral(" : ") + undo->undoText()
-                               : AnnualPlanningView::tr("Annuler"));
-    r->setText(undo->canRedo() ? AnnualPlanningView::tr("Rétablir") + QStringLiteral(" : ") + undo->redoText()
-                               : AnnualPlanningView::tr("Rétablir"));
+    u->setText(undoCaption(false, undo->canUndo() ? undo->undoText() : QString()));
+    r->setText(undoCaption(true, undo->canRedo() ? undo->redoText() : QString()));
 }
 
 // ------------------------------------------------------------------ layout
@@ -394,7 +394,7 @@ void AnnualPlanningViewPrivate::showLegend()
         if (a.size() != b.size())
             return false;
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i].caption != b[i].caption || a[i].colour != b[i].colour)
+            if (a[i].caption != b[i].caption || a[i].colour != b[i].colour || a[i].corner != b[i].corner)
                 return false;
         return true;
     };
@@ -413,12 +413,16 @@ void AnnualPlanningViewPrivate::showLegend()
         const int column = (i % perLine) * 2;
         ++i;
         auto *swatch = new QLabel(legend);
-        swatch->setFixedSize(12, 12);
-        swatch->setAutoFillBackground(true);
-        QPalette pal = swatch->palette();
-        pal.setColor(QPalette::Window, planningColour(e.colour));
-        swatch->setPalette(pal);
-        swatch->setFrameShape(QFrame::Box);
+        const qreal ratio = legend->devicePixelRatioF();
+        QPixmap mark(QSize(14, 14) * ratio);
+        mark.setDevicePixelRatio(ratio);
+        mark.fill(Qt::transparent);
+        {
+            QPainter painter(&mark);
+            drawLegendMark(painter, QRectF(0.5, 0.5, 13, 13), e);
+        }
+        swatch->setPixmap(mark);
+        swatch->setFixedSize(14, 14);
         legendLayout->addWidget(swatch, row, column);
         auto *caption = new QLabel(e.caption, legend);
         legendLayout->addWidget(caption, row, column + 1);
@@ -774,7 +778,7 @@ void AnnualPlanningViewPrivate::duplicatePlanning()
 {
     const qint64 code = person();
     Store &s = store();
-    const qint64 source = PersonChooserDialog::choose(s, q);
+    const qint64 source = PersonChooserDialog::choose(s, q, code);
     if (source <= 0) {
         hub.Rafraichir_planning = false;
         return;
@@ -810,7 +814,7 @@ void AnnualPlanningViewPrivate::importModifiedWeek()
     const qint64 code = person();
     const QDate day = hub.Date_jour;
     Store &s = store();
-    const qint64 source = PersonChooserDialog::choose(s, q);
+    const qint64 source = PersonChooserDialog::choose(s, q, code);
     if (source <= 0)
         return;
     try {
@@ -838,7 +842,7 @@ void AnnualPlanningViewPrivate::copyRtt()
         return;
     const qint64 code = person();
     Store &s = store();
-    const qint64 source = PersonChooserDialog::choose(s, q);
+    const qint64 source = PersonChooserDialog::choose(s, q, code);
     if (source <= 0)
         return;
     if (source == code) {

@@ -1,5 +1,7 @@
 #include "staff/views/creationwizard.h"
 
+#include "shell/views/viewsupport.h"
+
 #include "calendar/theoretical.h"
 #include "calendar/timevalues.h"
 #include "shell/settings.h"
@@ -223,23 +225,23 @@ void CreationWizard::recompute()
 bool CreationWizard::Creer_personne()
 {
     if (m_nom->text().trimmed().isEmpty()) {
-        QMessageBox::warning(this, tr("Attention"), tr("Le nom ne peut pas être vide !"));
+        warn(this, tr("Attention"), tr("Le nom ne peut pas être vide !"));
         m_nom->setFocus();
         return false;
     }
     if (m_prenom->text().trimmed().isEmpty()) {
-        QMessageBox::warning(this, tr("Attention"), tr("Le prénom ne peut pas être vide !"));
+        warn(this, tr("Attention"), tr("Le prénom ne peut pas être vide !"));
         m_prenom->setFocus();
         return false;
     }
     const std::optional<double> share = readShare(m_share->currentText());
     if (!share || *share < 0.5 - 1e-6 || *share > 1.0 + 1e-6) {
-        QMessageBox::warning(this, tr("Attention"), tr("La quotité doit être comprise entre 0,5 et 1."));
+        warn(this, tr("Attention"), tr("La quotité doit être comprise entre 0,5 et 1."));
         m_share->setFocus();
         return false;
     }
     if (m_end->date() < m_start->date()) {
-        QMessageBox::warning(this, tr("Attention"),
+        warn(this, tr("Attention"),
                              tr("La date de fin de la période de calcul ne peut pas être antérieure à la date de début !"));
         m_end->setFocus();
         return false;

@@ -1,5 +1,7 @@
 #include "staff/views/perioddialog.h"
 
+#include "shell/views/viewsupport.h"
+
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
 #include "shell/views/viewsupport.h"
@@ -250,7 +252,7 @@ bool PeriodDialog::Enregistrer()
         return false;
     PeriodRecord p = values();
     if (const auto problem = tracking::checkPeriod(m_kind, p)) {
-        QMessageBox::warning(this, tracking::periodProblemTitle(), problem->message);
+        warn(this, tracking::periodProblemTitle(), problem->message);
         if (problem->field == tracking::PeriodProblem::Type && m_type)
             m_type->setFocus();
         else
@@ -260,7 +262,7 @@ bool PeriodDialog::Enregistrer()
     try {
         tracking::savePeriod(m_hub.store(), m_kind, p, &m_version);
     } catch (const Refusal &r) {
-        QMessageBox::warning(this, r.title(), r.message());
+        warn(this, r.title(), r.message());
         return false;
     } catch (const RecordChanged &e) {
         if (offerReload(this, e))

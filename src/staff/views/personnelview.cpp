@@ -342,9 +342,9 @@ void PersonnelView::track(QWidget *input, bool planningField)
     if (auto *e = qobject_cast<QLineEdit *>(input))
         connect(e, &QLineEdit::textEdited, this, changed);
     else if (auto *c = qobject_cast<QComboBox *>(input)) {
-        connect(c, &QComboBox::currentIndexChanged, this, changed);
-        if (c->isEditable())
-            connect(c, &QComboBox::editTextChanged, this, changed);
+        // The shown text, not the index: opening the list of an editable box
+        // selects the item matching its text without changing anything.
+        connect(c, &QComboBox::currentTextChanged, this, changed);
     } else if (auto *b = qobject_cast<QCheckBox *>(input))
         connect(b, &QCheckBox::toggled, this, changed);
     else if (auto *t = qobject_cast<QTimeEdit *>(input))
@@ -412,7 +412,7 @@ void PersonnelView::build()
     m_delete = button(QStringLiteral("Supprimer"), tr("Supprimer"), this);
     m_save = button(QStringLiteral("Enregistrer"), tr("Enregistrer"), this);
     auto *close = button(QStringLiteral("Fermer"), tr("Fermer"), this);
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    setCancelButton(this, close);
     connect(other, &QPushButton::clicked, this, &PersonnelView::Choisir_autre_personne);
     connect(m_add, &QPushButton::clicked, this, &PersonnelView::Ajouter);
     connect(m_delete, &QPushButton::clicked, this, &PersonnelView::Supprimer);
@@ -883,6 +883,8 @@ void PersonnelView::fillChoices()
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
+    for (QComboBox *box : {m_grade, m_category, m_civility, m_family, m_employer})
+        fitComboToContents(box);
 }
 
 bool PersonnelView::load(qint64 code)
@@ -1215,7 +1217,7 @@ bool PersonnelView::Enregistrer()
     try {
         checkPerson(person, stays);
     } catch (const Refusal &r) {
-        QMessageBox::warning(this, r.title(), r.message());
+        warn(this, r.title(), r.message());
         return false;
     }
 
@@ -1242,7 +1244,7 @@ bool PersonnelView::Enregistrer()
     if (refused || failed || changed) {
         m_saving = false;
         if (refused)
-            QMessageBox::warning(this, refused->title(), refused->message());
+            warn(this, refused->title(), refused->message());
         else if (changed && offerReload(this, *changed))
             load(m_record.code);
         else if (failed)
@@ -1254,7 +1256,7 @@ bool PersonnelView::Enregistrer()
         // The new person is shown as any other: its lists, its rights, its planning.
         m_saving = false;
         load(person.code);
-        QMessageBox::information(this, tr("Création réussie"), tr("La création de la personne s'est déroulée avec succès."));
+        inform(this, tr("Création réussie"), tr("La création de la personne s'est déroulée avec succès."));
         return true;
     }
 
@@ -1279,7 +1281,7 @@ bool PersonnelView::Enregistrer()
         m_hub->requestPlanningRefresh();
     }
     m_hub->Rafraichir_planning = false;
-    QMessageBox::information(this, tr("Information"), tr("Enregistrement réussi."));
+    inform(this, tr("Information"), tr("Enregistrement réussi."));
     return true;
 }
 
@@ -1289,7 +1291,7 @@ bool PersonnelView::Supprimer()
         return false;
     try {
         if (personCount(m_store) <= 1) {
-            QMessageBox::information(this, tr("Suppression de personne"),
+            inform(this, tr("Suppression de personne"),
                                      tr("Vous ne pouvez pas supprimer cette personne, car c'est la dernière personne du "
                                         "logiciel. Pour la supprimer, créer d'abord une autre personne."));
             return false;
@@ -1311,13 +1313,13 @@ bool PersonnelView::Supprimer()
         WaitCursor wait;
         deletePerson(m_store, m_record.code);
     } catch (const Refusal &r) {
-        QMessageBox::information(this, r.title(), r.message());
+        inform(this, r.title(), r.message());
         return false;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Supprimer_Click"), kModule);
         return false;
     }
-    QMessageBox::information(this, tr("Confirmation de suppression"), tr("La personne a bien été supprimée."));
+    inform(this, tr("Confirmation de suppression"), tr("La personne a bien été supprimée."));
     m_modified = false;
     closeView(this);
     return true;
@@ -1326,7 +1328,7 @@ bool PersonnelView::Supprimer()
 void PersonnelView::Ajouter()
 {
     if (m_creating) {
-        QMessageBox::warning(this, tr("Attention"),
+        warn(this, tr("Attention"),
                              tr("Vous ne pouvez pas créer une nouvelle personne, vous êtes déjà en création."));
         return;
     }

@@ -1,10 +1,13 @@
 #include "weeks/views/activitydialog.h"
 
+#include "shell/views/viewsupport.h"
+
 #include "shell/sharedvalues.h"
 #include "weeks/views/colours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -260,10 +263,16 @@ QComboBox *ActivityDialog::sectorList(const QList<Sector> &sectors, const QStrin
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setShowGrid(false);
     view->setColumnHidden(kKeyColumn, true);
-    view->setColumnWidth(kNameColumn, pointsToPixels(this, m_columnName));
-    view->setColumnWidth(kDescriptionColumn, pointsToPixels(this, m_columnDescription));
+    // Each column at least as wide as its longest text, so that no sector
+    // name or description is cut.
+    view->resizeColumnsToContents();
+    const int nameWidth = std::max(pointsToPixels(this, m_columnName), view->columnWidth(kNameColumn) + 12);
+    const int descriptionWidth = std::max(pointsToPixels(this, m_columnDescription), view->columnWidth(kDescriptionColumn) + 12);
+    view->setColumnWidth(kNameColumn, nameWidth);
+    view->setColumnWidth(kDescriptionColumn, descriptionWidth);
     view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    view->setMinimumWidth(pointsToPixels(this, m_columnName + m_columnDescription) + 20);
+    view->setMinimumWidth(nameWidth + descriptionWidth + view->verticalScrollBar()->sizeHint().width() + 4);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     list->setMinimumWidth(pointsToPixels(this, m_columnName + 40));
     list->setMaxVisibleItems(12);
     return list;
@@ -314,7 +323,7 @@ void ActivityDialog::save()
     const QTime end = m_end->time();
     const bool check = !m_options.fixedWeekly && !m_options.nightAxis;
     if (check && !endsAfterStart(start, end)) {
-        QMessageBox::warning(this, tr("Erreur"), endBeforeStartMessage());
+        warn(this, tr("Erreur"), endBeforeStartMessage());
         return;
     }
     QString factorInput = m_factor->currentText().trimmed();
@@ -324,7 +333,7 @@ void ActivityDialog::save()
     }
     const std::optional<float> factor = parseFactor(factorInput);
     if (!factor) {
-        QMessageBox::warning(this, tr("Erreur"), badFactorMessage());
+        warn(this, tr("Erreur"), badFactorMessage());
         m_factor->setFocus();
         m_factor->lineEdit()->selectAll();
         return;

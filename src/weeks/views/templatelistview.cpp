@@ -98,6 +98,7 @@ TemplateListView::TemplateListView(Store &store, QMdiArea *area, QWidget *parent
         else
             this->close();
     });
+    setCancelButton(this, close);
     const bool write = canWrite();
     add->setEnabled(write);
     duplicate->setEnabled(write);
@@ -196,7 +197,7 @@ void TemplateListView::Duplique_semaine()
     requery();
     selectCode(code);
     Q_EMIT WeekTemplateEvents::instance().templatesChanged();
-    QMessageBox::information(this, tr("Duplication de semaine"),
+    inform(this, tr("Duplication de semaine"),
                              tr("La duplication de la semaine a été réalisé avec succès."));
 }
 

@@ -113,16 +113,9 @@ TemplateView::TemplateView(Store &store, qint64 code, QWidget *parent)
     connect(m_colourButton, &QPushButton::clicked, this, &TemplateView::changeColour);
     connect(m_night, &QCheckBox::clicked, this, &TemplateView::setNight);
 
-    m_undoAction = m_undo->createUndoAction(this, tr("Annuler"));
-    m_undoAction->setObjectName(QStringLiteral("Annuler"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redoAction = m_undo->createRedoAction(this, tr("Rétablir"));
-    m_redoAction->setObjectName(QStringLiteral("Retablir"));
-    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    for (QAction *a : {m_undoAction, m_redoAction}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-    }
+    const UndoActions undoActions = makeUndoActions(m_undo, this);
+    m_undoAction = undoActions.undo;
+    m_redoAction = undoActions.redo;
     auto *undoButton = new QToolButton(this);
     undoButton->setDefaultAction(m_undoAction);
     undoButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -230,6 +223,7 @@ TemplateView::TemplateView(Store &store, qint64 code, QWidget *parent)
         else
             close();
     });
+    setCancelButton(this, m_close);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_totalCaption);
     bottom->addWidget(m_total);
@@ -276,7 +270,21 @@ void TemplateView::load(qint64 code)
     m_undoAction->setVisible(!m_readOnly);
     m_redoAction->setVisible(!m_readOnly);
     showRecord();
+    updateCommands();
     refresh();
+}
+
+void TemplateView::updateCommands()
+{
+    // A template not saved yet has nothing to print, export or delete.
+    const bool stored = m_template.code > 0;
+    m_print->setEnabled(stored);
+    m_export->setEnabled(stored);
+    m_delete->setEnabled(stored && !m_readOnly);
+    const QString unsaved = tr("Enregistrez d'abord le modèle de semaine.");
+    m_print->setToolTip(stored ? QString() : unsaved);
+    m_delete->setToolTip(stored ? QString() : unsaved);
+    m_export->setToolTip(stored ? tr("Enregistrer la grille dans un classeur (.xlsx)") : unsaved);
 }
 
 void TemplateView::showRecord()
@@ -361,6 +369,7 @@ void TemplateView::setHit(const GridHit &hit)
 bool TemplateView::confirm(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, this);
+    fitTitle(box);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -606,6 +615,7 @@ void TemplateView::Appliquer()
     Code_semaine_en_cours = t.code;
     if (wasNew) {
         setGridVisible(true);
+        updateCommands();
         refresh();
     }
     Q_EMIT WeekTemplateEvents::instance().templatesChanged();
@@ -619,8 +629,11 @@ void TemplateView::Supprimer()
         return;
     try {
         deleteTemplate(m_store, m_template.code);
-    } catch (const StoreError &e) {
+    } catch (const Refusal &r) {
         // Refused while an annual planning uses it: the view stays.
+        showRefusal(this, r);
+        return;
+    } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Supprimer_Click"), kModule);
         return;
     }

@@ -116,6 +116,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Print, export and delete need a saved template.
+    void updateCommands();
     void showRecord();
     void setGridVisible(bool visible);
     void setStatus(const QString &text);

@@ -125,18 +125,19 @@ private:
         m_pages = 1;
         if (m_listing.isEmpty())
             return;
-        int page = 0;
-        double y = gridBottom() + mm(5); // a row without borders after the grid
-        for (int i = 0; i < m_listing.size(); ++i) {
-            const double h = rowHeight(m_listing.at(i));
-            if (y + h > m_bottom && y > m_top + 1) {
-                ++page;
-                y = m_top;
-            }
-            m_placed.append({page, y, h, i});
-            y += h;
+        // A day's heading never stays alone at the foot of a page.
+        std::vector<double> heights;
+        std::vector<bool> headings;
+        for (const ListingRow &row : m_listing) {
+            heights.push_back(rowHeight(row));
+            headings.push_back(row.kind == ListingRow::Kind::Day);
         }
-        m_pages = page + 1;
+        const double first = gridBottom() + mm(5); // a row without borders after the grid
+        const std::vector<PlacedLine> placed = placeLines(heights, headings, first, m_top, m_bottom);
+        for (int i = 0; i < m_listing.size(); ++i) {
+            m_placed.append({placed[std::size_t(i)].page, placed[std::size_t(i)].y, heights[std::size_t(i)], i});
+            m_pages = qMax(m_pages, placed[std::size_t(i)].page + 1);
+        }
     }
 
     void setThinPen(QPainter &p, const QColor &c = QColor(0x60, 0x60, 0x60)) const
@@ -326,17 +327,14 @@ void showWeekPrintPreview(const WeekPrintJob &job, QWidget *parent)
     // The preview draws at screen resolution; the drawing is vectors, so the
     // printed or saved pages stay sharp.
     QPrinter printer(QPrinter::ScreenResolution);
-    printer.setDocName(job.header);
     setUpWeekPage(printer);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(trp("Aperçu avant impression"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&job](QPrinter *p) { printWeek(job, p); });
-    addSavePdfAction(
-        preview, job.header, [&](const QString &path) { saveWeekPdf(job, path); }, QStringLiteral("Imprimer_Click"),
-        QStringLiteral("Detail_semaine"));
-    openPreviewAt(preview, PreviewZoom::Actual);
-    preview.exec();
+    PreviewDocument document;
+    document.title = job.header.trimmed().isEmpty() ? trp("Modèle de semaine") : job.header.trimmed();
+    document.paint = [&job](QPrinter *p) { printWeek(job, p); };
+    document.savePdf = [&job](const QString &path) { saveWeekPdf(job, path); };
+    document.procedure = QStringLiteral("Imprimer_Click");
+    document.module = QStringLiteral("Detail_semaine");
+    showPrintPreview(printer, document, parent);
 }
 
 } // namespace calvenor::weeks
