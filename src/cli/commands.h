@@ -49,3 +49,6 @@ int runStoreCommand(const QString &command, const QStringList &args, const QStri
 // Hours actually worked (generate-week, delete-week).
 int runTrackingCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                        QTextStream &out, QTextStream &err, bool &handled);
+// Hours counts (sector-count, actual-count, recalculate-theoretical).
+int runCountCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                    QTextStream &out, QTextStream &err, bool &handled);

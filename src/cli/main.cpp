@@ -49,7 +49,10 @@ const char *usageText =
     "  version                       schema version of the database\n"
     "  upgrade [--backup-folder DIR] bring an older database to the current schema (backup first)\n"
     "  generate-week MONDAY [--person CODE]  actual hours of that week for the staff (or one person)\n"
-    "  delete-week MONDAY [--person CODE]    delete that week's actual hours\n";
+    "  delete-week MONDAY [--person CODE]    delete that week's actual hours\n"
+    "  sector-count FROM TO [--geographic]   planned hours of all staff by sector over FROM..TO\n"
+    "  actual-count CODE FROM TO             a person's planned and actual hours over FROM..TO\n"
+    "  recalculate-theoretical               rewrite the totals of every week of actual hours\n";
 
 void printJson(QTextStream &out, const QJsonObject &object)
 {
@@ -201,6 +204,7 @@ int main(int argc, char **argv)
             runAdminCommand,
             runStoreCommand,
             runTrackingCommand,
+            runCountCommand,
         };
         for (Runner run : runners) {
             code = run(command, rest, db, out, err, handled);

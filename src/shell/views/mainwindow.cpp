@@ -19,6 +19,7 @@
 #include "staff/views/personnelview.h"
 #include "store/store.h"
 #include "store/workstation.h"
+#include "tracking/views/countcommands.h"
 #include "tracking/views/hoursyearview.h"
 #include "weeks/views/templatelistview.h"
 
@@ -479,6 +480,7 @@ void MainWindow::connectCommands()
     setCommand(QStringLiteral("Mnu_modele_fiche_poste"), [this] { staff::openJobTemplates(m_mdi, *m_store); });
     reports::connectReportCommands(*this, *m_store);
     admin::connectAdminCommands(*this, *m_store);
+    tracking::connectCountCommands(this, *m_store);
 }
 
 void MainWindow::applySharedValues(const SharedValues &values)

@@ -1,0 +1,336 @@
+#include "tracking/sectorcount.h"
+
+#include "shell/refusal.h"
+#include "staff/personnel.h"
+#include "store/store.h"
+#include "tracking/daycount.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace calvenor::tracking {
+
+namespace daytype = calendar::daytype;
+
+namespace {
+
+QString q(const QString &name)
+{
+    return Store::q(name);
+}
+
+QString dateText(const QDate &d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+const QString kHoliday = QStringLiteral("Jour ferie");
+const QString kAdjustment = QStringLiteral(" Ajustement particulier");
+// A permanence day without a known type.
+const QString kPermanence = QStringLiteral("Permanence");
+
+// A column while counting: the kind, then the sector number or the name.
+struct Key {
+    SectorColumn::Kind kind;
+    qint64 number;
+    QString name;
+    bool operator<(const Key &o) const
+    {
+        if (kind != o.kind)
+            return kind < o.kind;
+        if (number != o.number)
+            return number < o.number;
+        return name < o.name;
+    }
+};
+
+// The theoretical hours written "as a number": no trailing zeros, decimal comma.
+QString numberText(float value)
+{
+    QLocale french(QLocale::French, QLocale::France);
+    french.setNumberOptions(QLocale::OmitGroupSeparator);
+    return french.toString(double(value), 'g', 7);
+}
+
+} // namespace
+
+SectorNames SectorNames::load(Store &store, SectorGrouping grouping, const QDate &first, const QDate &last)
+{
+    SectorNames n;
+    const QString table = grouping == SectorGrouping::Activity ? QStringLiteral("Secteur_activite") : QStringLiteral("Secteur_geographique");
+    {
+        QSqlQuery row = store.select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                                         .arg(q(QStringLiteral("Numero secteur")), q(QStringLiteral("Nom")), q(table)));
+        while (row.next()) {
+            const qint64 key = row.value(0).toLongLong();
+            const QString name = Store::text(row.value(1));
+            n.sectors.emplace(key, name);
+            if (name == QLatin1String(" Aucun") && n.none == 0)
+                n.none = key;
+        }
+    }
+    {
+        QSqlQuery row = store.select(QStringLiteral("SELECT %1, %2 FROM %3")
+                                         .arg(q(QStringLiteral("Numero type")), q(QStringLiteral("Nom type")),
+                                              q(QStringLiteral("Type_permanence"))));
+        while (row.next())
+            n.permanenceTypes.emplace(row.value(0).toLongLong(), Store::text(row.value(1)));
+    }
+    if (first.isValid() && last.isValid()) {
+        QSqlQuery row = store.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 BETWEEN ? AND ? AND %2 IS NOT NULL")
+                                         .arg(q(QStringLiteral("Numero jour")), q(QStringLiteral("Type permanence")),
+                                              q(QStringLiteral("Jours_travailles")), q(QStringLiteral("Jour"))),
+                                     {first, last});
+        while (row.next())
+            n.permanenceDayTypes.emplace(row.value(0).toLongLong(), row.value(1).toLongLong());
+    }
+    return n;
+}
+
+int SectorCount::columnOf(SectorColumn::Kind kind, const QString &name, std::optional<qint64> number) const
+{
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const SectorColumn &c = columns[i];
+        if (c.kind == kind && (number ? c.number == number : c.name == name))
+            return int(i);
+    }
+    return -1;
+}
+
+const SectorCountRow *SectorCount::row(qint64 person) const
+{
+    for (const SectorCountRow &r : rows)
+        if (r.person == person)
+            return &r;
+    return nullptr;
+}
+
+SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
+                         const std::unordered_map<qint64, SectorPerson> &owed, SectorGrouping grouping,
+                         const QDate &from, const QDate &to, const CountProgress &progress, bool *cancelled)
+{
+    SectorCount result;
+    result.grouping = grouping;
+    result.from = from;
+    result.to = to;
+    if (cancelled)
+        *cancelled = false;
+    if (!from.isValid() || !to.isValid() || to < from)
+        return result;
+
+    const auto sectorOf = [&](const weeks::Activity &a) -> qint64 {
+        const std::optional<qint64> s = grouping == SectorGrouping::Activity ? a.activitySector : a.geographicSector;
+        if (s && *s != 0 && names.sectors.count(*s))
+            return *s;
+        return names.none;
+    };
+
+    struct Counted {
+        SectorCountRow row;
+        std::map<Key, double> hours;
+        QString sortKey;
+    };
+    std::vector<Counted> counted;
+    std::map<Key, QString> columnNames;
+    const int total = int(window.persons.size());
+    int done = 0;
+    for (const PlannedPerson &person : window.persons) {
+        const calendar::StaffMember &m = person.year.person;
+        const QString name = m.nom + QLatin1Char(' ') + m.prenom;
+        if (progress && !progress(done, total, name)) {
+            if (cancelled)
+                *cancelled = true;
+            return SectorCount{grouping, from, to, {}, {}, {}, 0};
+        }
+        ++done;
+        // The part of the period the contract covers; nothing when none.
+        const QDate first = m.debut.isValid() ? std::max(from, m.debut) : from;
+        const QDate last = m.fin.isValid() ? std::min(to, m.fin) : to;
+        if (last < first)
+            continue;
+
+        Counted c;
+        const auto add = [&](const Key &key, double hours) {
+            c.hours[key] += hours;
+            columnNames.emplace(key, key.name);
+        };
+        for (QDate d = first; d <= last; d = d.addDays(1)) {
+            const PlannedDay day = plannedDay(window, person, d);
+            switch (day.kind) {
+            case PlannedDay::Activities:
+                for (const weeks::Activity *a : day.activities.activities) {
+                    if (!a->workTime)
+                        continue;
+                    const qint64 sector = sectorOf(*a);
+                    const auto it = names.sectors.find(sector);
+                    add({SectorColumn::Sector, sector, it == names.sectors.end() ? QStringLiteral(" Aucun") : it->second},
+                        double(a->duration));
+                }
+                break;
+            case PlannedDay::Permanence: {
+                if (!day.permanence)
+                    break;
+                QString type = kPermanence;
+                const auto t = names.permanenceDayTypes.find(day.permanence->numero);
+                if (t != names.permanenceDayTypes.end()) {
+                    const auto n = names.permanenceTypes.find(t->second);
+                    if (n != names.permanenceTypes.end())
+                        type = n->second;
+                }
+                add({SectorColumn::Permanence, 0, type}, double(day.permanence->nombreHeures));
+                break;
+            }
+            case PlannedDay::Holiday:
+                add({SectorColumn::Holiday, 0, kHoliday}, day.day.work ? double(day.day.hours) : 0.0);
+                break;
+            case PlannedDay::Rtt:
+            case PlannedDay::None:
+                break;
+            }
+        }
+        const auto o = owed.find(m.code);
+        const SectorPerson extra = o == owed.end() ? SectorPerson{} : o->second;
+        add({SectorColumn::Adjustment, 0, kAdjustment}, double(extra.adjustment));
+
+        c.row.person = m.code;
+        c.row.nom = m.nom;
+        c.row.prenom = m.prenom;
+        c.row.from = first;
+        c.row.to = last;
+        c.row.theoretical = extra.theoretical;
+        c.row.label = name + QLatin1Char('\n') + QStringLiteral("Du %1 au %2").arg(dateText(first), dateText(last))
+            + QLatin1Char('\n') + QStringLiteral("Heure dûes :") + numberText(extra.theoretical);
+        c.sortKey = staff::foldForSearch(c.row.label);
+        counted.push_back(std::move(c));
+    }
+
+    // Columns ordered by their headings, as the cross-table sorts them.
+    std::vector<std::pair<Key, QString>> columns(columnNames.begin(), columnNames.end());
+    std::stable_sort(columns.begin(), columns.end(), [](const auto &a, const auto &b) {
+        const QString fa = staff::foldForSearch(a.second);
+        const QString fb = staff::foldForSearch(b.second);
+        if (fa != fb)
+            return fa < fb;
+        return a.second < b.second;
+    });
+    std::map<Key, std::size_t> columnIndex;
+    for (const auto &[key, name] : columns) {
+        columnIndex.emplace(key, result.columns.size());
+        SectorColumn col;
+        col.kind = key.kind;
+        if (key.kind == SectorColumn::Sector)
+            col.number = key.number;
+        col.name = name;
+        result.columns.push_back(col);
+    }
+
+    std::stable_sort(counted.begin(), counted.end(), [](const Counted &a, const Counted &b) {
+        if (a.sortKey != b.sortKey)
+            return a.sortKey < b.sortKey;
+        return a.row.person < b.row.person;
+    });
+    result.columnTotals.assign(result.columns.size(), 0.0);
+    for (Counted &c : counted) {
+        c.row.hours.assign(result.columns.size(), 0.0);
+        for (const auto &[key, hours] : c.hours)
+            c.row.hours[columnIndex.at(key)] = hours;
+        for (std::size_t i = 0; i < c.row.hours.size(); ++i) {
+            c.row.total += c.row.hours[i];
+            result.columnTotals[i] += c.row.hours[i];
+        }
+        result.rows.push_back(std::move(c.row));
+    }
+    for (double t : result.columnTotals)
+        result.total += t;
+    return result;
+}
+
+SectorCount countSectors(Store &store, SectorGrouping grouping, const QDate &from, const QDate &to,
+                         std::optional<qint64> person, const CountProgress &progress, bool *cancelled)
+{
+    if (!from.isValid() || !to.isValid() || to < from)
+        throw Refusal(countRefusalTitle(), reversedPeriodText(from, to));
+    const PlanningWindow window = loadPlanning(store, from, to, person, calendar::SchoolCalendar::load(store));
+    if (person && !window.person(*person))
+        throw Refusal(countRefusalTitle(), unknownPersonText(*person));
+    const SectorNames names = SectorNames::load(store, grouping, from, to);
+    std::unordered_map<qint64, SectorPerson> owed;
+    {
+        QVariantList values;
+        QString where;
+        if (person) {
+            where = QStringLiteral(" WHERE %1 = ?").arg(q(QStringLiteral("Code personnel")));
+            values << *person;
+        }
+        QSqlQuery row = store.select(QStringLiteral("SELECT %1, %2, %3 FROM %4%5")
+                                         .arg(q(QStringLiteral("Code personnel")), q(QStringLiteral("Total_heure_theorique")),
+                                              q(QStringLiteral("Heure libre")), q(QStringLiteral("Personnel")), where),
+                                     values);
+        while (row.next())
+            owed.emplace(row.value(0).toLongLong(), SectorPerson{Store::single(row.value(1)), Store::single(row.value(2))});
+    }
+    return countSectors(window, names, owed, grouping, from, to, progress, cancelled);
+}
+
+QString sectorCountTitle(SectorGrouping grouping)
+{
+    return grouping == SectorGrouping::Activity ? QStringLiteral("Décompte des heures par secteur d'activité")
+                                                : QStringLiteral("Décompte des heures par secteurs géographiques");
+}
+
+QString sectorHoursText(double hours)
+{
+    // Two decimals, rounded half away from zero; never "-0,00".
+    const double cents = std::round(hours * 100.0);
+    QString text = QString::number((cents == 0 ? 0.0 : cents) / 100.0, 'f', 2);
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
+}
+
+weeks::GridSheet sectorCountSheet(const SectorCount &count, const QString &sheetName)
+{
+    const int columns = int(count.columns.size()) + 2;
+    weeks::GridSheet sheet(int(count.rows.size()) + 2, columns);
+    sheet.name = sheetName;
+    sheet.title = sectorCountTitle(count.grouping) + QStringLiteral(" du %1 au %2").arg(dateText(count.from), dateText(count.to));
+    const weeks::Colour header = 0xE4E4E4u;
+    const auto head = [&](int c, const QString &text) {
+        weeks::SheetCell &cell = sheet.at(0, c);
+        cell.text = text;
+        cell.bold = true;
+        cell.centred = true;
+        cell.background = header;
+    };
+    head(0, QStringLiteral("Personnel"));
+    for (std::size_t i = 0; i < count.columns.size(); ++i)
+        head(int(i) + 1, count.columns[i].name);
+    head(columns - 1, QStringLiteral("Total"));
+    const auto value = [&](int r, int c, double hours, bool bold) {
+        weeks::SheetCell &cell = sheet.at(r, c);
+        cell.number = std::round(hours * 100.0) / 100.0;
+        cell.bold = bold;
+    };
+    int r = 1;
+    for (const SectorCountRow &row : count.rows) {
+        sheet.at(r, 0).text = row.label;
+        for (std::size_t i = 0; i < row.hours.size(); ++i)
+            value(r, int(i) + 1, row.hours[i], false);
+        value(r, columns - 1, row.total, true);
+        ++r;
+    }
+    sheet.at(r, 0).text = QStringLiteral("Total");
+    sheet.at(r, 0).bold = true;
+    for (std::size_t i = 0; i < count.columnTotals.size(); ++i)
+        value(r, int(i) + 1, count.columnTotals[i], true);
+    value(r, columns - 1, count.total, true);
+    sheet.columnWidths.fill(12, columns);
+    sheet.columnWidths[0] = 34;
+    return sheet;
+}
+
+} // namespace calvenor::tracking

@@ -1,0 +1,82 @@
+#include "tracking/views/countcommands.h"
+
+#include "reports/views/timetableview.h"
+#include "shell/sharedvalues.h"
+#include "shell/views/mainwindow.h"
+#include "shell/views/viewsupport.h"
+#include "store/errors.h"
+#include "tracking/recalculation.h"
+#include "tracking/views/countsupport.h"
+#include "tracking/views/followupviews.h"
+#include "tracking/views/sectorcountview.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+namespace calvenor::tracking {
+
+namespace {
+QString tr(const char *text, int n = -1)
+{
+    return QCoreApplication::translate("CountCommands", text, nullptr, n);
+}
+} // namespace
+
+void recalculateTheoreticalHours(Store &store, QWidget *parent)
+{
+    if (!askYesNo(parent, tr("Recalcul des heures théoriques"),
+                  tr("Etes vous certain de vouloir lancer le calcul, ce dernier peut prendre du temps ?")))
+        return;
+    QProgressDialog progress(tr("Recalcul des heures théoriques en cours..."), tr("Annuler"), 0, 100, parent);
+    progress.setWindowTitle(tr("Recalcul des heures théoriques"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    RecalculationResult result;
+    try {
+        WaitCursor wait;
+        const int year = shared().Annee_scolaire > 0 ? shared().Annee_scolaire : QDate::currentDate().addMonths(-8).year();
+        result = Recalcul_heure_theorique(store, year, [&](int done, int count, const QString &text) {
+            showStatus(text);
+            progress.setValue(count > 0 ? done * 100 / count : 100);
+            return !progress.wasCanceled();
+        });
+    } catch (const StoreError &e) {
+        progress.reset();
+        showStatus(tr("Prêt"));
+        ErrorReporter::report(e, QStringLiteral("Recalcul_heure_theorique"), QStringLiteral("Suivi_heure"));
+        return;
+    }
+    progress.reset();
+    showStatus(tr("Prêt"));
+    if (result.cancelled)
+        return;
+    QMessageBox box(QMessageBox::Information, tr("Recalcul terminé"), tr("Le calcul a été effectué avec succès."),
+                    QMessageBox::Ok, parent);
+    box.setInformativeText(tr("%n semaine(s) vérifiée(s), %1 total(aux) réalisé(s) et %2 total(aux) théorique(s) corrigé(s), "
+                              "%3 semaine(s) vide(s) supprimée(s).",
+                              result.records)
+                               .arg(result.totals)
+                               .arg(result.theoretical)
+                               .arg(result.deleted));
+    box.exec();
+}
+
+void connectCountCommands(MainWindow *window, Store &store)
+{
+    window->setCommand(QStringLiteral("M_suivi_decompte_heure_sa"),
+                       [window, &store] { openSectorCount(window, store, SectorGrouping::Activity); });
+    window->setCommand(QStringLiteral("M_suivi_decompte_heure_sg"),
+                       [window, &store] { openSectorCount(window, store, SectorGrouping::Geographic); });
+    window->setCommand(QStringLiteral("M_suivi_heures_supp"), [window, &store] { openOvertimeView(window, store); });
+    window->setCommand(QStringLiteral("M_suivi_suivi_absence"), [window, &store] {
+        AbsenceFollowUpView view(store, window);
+        view.exec();
+    });
+    window->setCommand(QStringLiteral("mnuPersonnelPlanningJournalier"),
+                       [window, &store] { reports::openTimetableView(window, store); });
+    window->setCommand(QStringLiteral("MnuGestDatabase_recalcul_heure_theorique"),
+                       [window, &store] { recalculateTheoreticalHours(store, window); });
+}
+
+} // namespace calvenor::tracking
