@@ -588,8 +588,9 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("4-11 Ménage %1").arg(0xFFFF00u), QStringLiteral("14-19 Cuisine %1").arg(0x00FFFFu),
                               QStringLiteral("20-21 Rangement %1").arg(0xFFFFFFu), QStringLiteral("22-22 Pause %1").arg(0xFFFF00u)}));
         QVERIFY(!monday.persons[0].nameColour);
-        // The absence day colours the name.
+        // The absence day colours the name; an RTT day is a day off, not its planned activities.
         QCOMPARE(day(QDate(2025, 10, 9)).persons[0].nameColour, std::optional<reports::Colour>(0x0000FFu));
+        QCOMPARE(describe(day(QDate(2025, 10, 8)).persons[0]), (QStringList{QStringLiteral("4-21 Rtt %1").arg(colours.holiday)}));
         // Holidays and permanence days are bands of their own; DURAND's holiday too.
         const reports::Timetable permanence = day(QDate(2025, 10, 22));
         QCOMPARE(int(permanence.persons.size()), 2);

@@ -266,7 +266,14 @@ Timetable loadTimetable(Store &store, const TimetableRequest &request, const Tim
             const calendar::DayClass day = calendar::Recherche_type_journee(p.year, date);
             switch (day.type) {
             case daytype::Vacances:
+            case daytype::AbsenceVacances:
                 band(d, QTime(8, 0), QTime(17, 0), QStringLiteral("Vacances"), colours.holiday);
+                continue;
+            case daytype::Rtt:
+            case daytype::AbsenceRtt:
+            case daytype::FerieRtt:
+                // A day off: its planned activities are not worked.
+                band(d, QTime(8, 0), QTime(17, 0), QStringLiteral("Rtt"), colours.holiday);
                 continue;
             case daytype::Permanence:
                 if (const tracking::PermanenceHalfDays *half = p.permanenceOn(date)) {
@@ -335,7 +342,8 @@ PeriodTable timetableTable(const Timetable &timetable)
     table.corner = QStringLiteral("Personnel");
     table.setHeaderRowCount(2);
     table.labelWidth = 150;
-    table.columnWidth = timetable.weekly ? 5 : 20;
+    // Half hours as wide as a screen of 1366 pixels allows.
+    table.columnWidth = timetable.weekly ? 7 : 32;
     table.rowHeight = 18;
     table.mergeEqualCells = true;
     const int perLabel = timetable.weekly ? 8 : 4;

@@ -54,7 +54,7 @@ QString numberText(float value)
 {
     QLocale french(QLocale::French, QLocale::France);
     french.setNumberOptions(QLocale::OmitGroupSeparator);
-    return french.toString(double(value), 'g', 7);
+    return french.toString(std::round(double(value) * 100.0) / 100.0, 'g', 12);
 }
 
 } // namespace

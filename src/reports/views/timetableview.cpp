@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace calvenor::reports {
 
 namespace {
@@ -135,7 +137,7 @@ TimetableView::TimetableView(Store &store, QWidget *parent) : QWidget(parent), m
     m_sectors->setItemDelegateForColumn(kShownColumn, new YesNoDelegate(m_sectors));
     m_sectors->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_sectors->verticalHeader()->hide();
-    m_sectors->horizontalHeader()->setStretchLastSection(true);
+    m_sectors->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     auto *allYes = new QPushButton(tr("Mettre tous les secteurs à oui"), m_panel);
     allYes->setObjectName(QStringLiteral("Bt_tous_oui"));
     auto *allNo = new QPushButton(tr("Mettre tous les secteurs à non"), m_panel);
@@ -279,7 +281,9 @@ void TimetableView::loadSectors()
         number->setData(s.number, Qt::UserRole);
         m_sectorModel->appendRow({number, cell(s.name), cell(s.description), colour, cell(shown ? kYes : kNo, true)});
     }
-    m_sectors->resizeColumnsToContents();
+    for (int c : {0, 1, 3, 4})
+        m_sectors->resizeColumnToContents(c);
+    m_sectors->setColumnWidth(kShownColumn, std::max(m_sectors->columnWidth(kShownColumn), 90));
 }
 
 void TimetableView::setPanelShown(bool shown)

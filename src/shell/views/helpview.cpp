@@ -1,5 +1,7 @@
 #include "shell/views/helpview.h"
 
+#include "tracking/views/countcommands.h"
+
 #include "shell/views/viewsupport.h"
 
 #include <QHBoxLayout>
@@ -211,8 +213,7 @@ pouvez modifier.</li>
 </ul>
 <p>Lorsque <b>Activer la saisie automatique du suivi des heures</b> est cochée dans les paramètres, le logiciel
 propose au démarrage de remplir la semaine précédente pour les agents qui ne l'ont pas encore.</p>
-</body></html>
-)HTML");
+)HTML") + tracking::countsManualHtml() + QStringLiteral("</body></html>\n");
 }
 
 HelpView::HelpView(QWidget *parent)

@@ -79,4 +79,28 @@ void connectCountCommands(MainWindow *window, Store &store)
                        [window, &store] { recalculateTheoreticalHours(store, window); });
 }
 
+QString countsManualHtml()
+{
+    return tr(R"HTML(
+<h2 id="decomptes">Décomptes, suivis et emplois du temps</h2>
+<ul>
+<li><b>Suivi &gt; Décompte des heures par secteur d'activité</b> (ou <b>par secteurs géographiques</b>) compte les
+heures prévues de chaque agent sur la période choisie (l'année scolaire à l'ouverture) : une ligne par agent, une
+colonne par secteur, par type de permanence, pour les jours fériés et l'ajustement particulier, avec les totaux.
+Une activité sans secteur compte dans « Aucun ». Le tableau s'exporte dans un classeur et s'imprime.</li>
+<li>Dans la fiche d'un agent, <b>Voir le détail</b> sous le planning annuel affiche le décompte des heures ; si le
+paramètre du suivi « en calendrier » est coché, un calendrier des mois du contrat montre chaque jour les heures
+prévues, ou les heures réalisées jusqu'à la dernière semaine saisie, avec des sous-totaux par mois.</li>
+<li><b>Suivi &gt; Suivi des heures supplémentaires</b> met en regard les heures supplémentaires saisies et les
+absences « Avec récupération » d'un agent ; <b>Suivi des absences</b> liste les absences et autorisations par
+agent, motif et type (un clic sur un en-tête trie la colonne).</li>
+<li><b>Suivi &gt; Planning journalier</b> affiche l'emploi du temps de tous les agents pour un jour ou une semaine.
+<b>Choisir les secteurs à afficher</b> règle les secteurs montrés : un administrateur les règle pour tous les
+postes, un autre utilisateur pour lui seul, jusqu'à la fermeture du programme.</li>
+<li><b>Fichier &gt; Gestion avancée de la base de données &gt; Recalcul des heures théoriques</b> réécrit les
+totaux de toutes les semaines saisies ; une semaine vide (sans total ni activité) est supprimée.</li>
+</ul>
+)HTML");
+}
+
 } // namespace calvenor::tracking

@@ -5,6 +5,8 @@
 // des heures".
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace calvenor {
@@ -20,5 +22,9 @@ void connectCountCommands(MainWindow *window, Store &store);
 // the recalculation with its progress (cancellable: nothing is written
 // then), and "Le calcul a été effectué avec succès.".
 void recalculateTheoreticalHours(Store &store, QWidget *parent);
+
+// The manual's section on the counts, the follow-ups and the daily timetable
+// (HTML).
+QString countsManualHtml();
 
 } // namespace calvenor::tracking

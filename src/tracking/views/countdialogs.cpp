@@ -143,7 +143,7 @@ PeriodTable CalendarCountView::calendarTable(const CalendarCount &count, bool su
     t.title = calendarTitle(count.person, count.count.from, count.count.to);
     t.corner = QString();
     t.setHeaderRowCount(1);
-    t.labelWidth = 190;
+    t.labelWidth = 230;
     t.columnWidth = 82;
     t.rowHeight = 18;
     QVector<reports::PeriodColumn> columns;

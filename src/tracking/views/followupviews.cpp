@@ -19,6 +19,10 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
 
 namespace calvenor::tracking {
 
@@ -67,7 +71,9 @@ QTableView *makeGrid(QWidget *parent, const QString &name, QStandardItemModel *m
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setWordWrap(false);
     return grid;
 }
 
@@ -138,7 +144,7 @@ OvertimeView::OvertimeView(Store &store, QWidget *parent) : QWidget(parent), m_s
     m_absenceModel = new QStandardItemModel(0, 5, this);
     m_absenceModel->setHorizontalHeaderLabels({tr("Type"), tr("Date de début"), tr("Date de fin"), tr("Durée"), tr("Remarques")});
     m_absences = makeGrid(this, QStringLiteral("Tableau_absence"), m_absenceModel);
-    setWidths(m_absences, {170, 220, 220, 90, 200});
+    setWidths(m_absences, {170, 250, 250, 90, 200});
     auto *printAbsences = new QPushButton(tr("Imprimer"), this);
     printAbsences->setObjectName(QStringLiteral("Imprimer_absences"));
     connect(printAbsences, &QPushButton::clicked, this, &OvertimeView::imprimerAbsences);
@@ -248,8 +254,14 @@ OvertimeView *openOvertimeView(MainWindow *window, Store &store)
         return nullptr;
     const bool opened = window->findView(kOvertimeModule) != nullptr;
     auto *view = qobject_cast<OvertimeView *>(window->showView(kOvertimeModule, [&store] { return new OvertimeView(store); }));
-    if (view && !opened)
+    if (view && !opened) {
         window->cascade();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(view->parentWidget())) {
+            const QSize room = window->mdiArea()->viewport()->size();
+            sub->resize(std::min(1040, room.width()), std::min(640, room.height()));
+            keepInsideArea(sub);
+        }
+    }
     return view;
 }
 
@@ -360,6 +372,8 @@ void AbsenceFollowUpView::Afficher()
         m_model->appendRow({item(l.personName, false, staff::foldForSearch(l.personName)), item(l.type),
                             item(l.start.toString(format), false, l.start), item(l.end.toString(format), false, l.end),
                             item(secondsAsHours(l.seconds), false, l.seconds), item(l.notes), item(l.statut)});
+    for (int c = 0; c < m_model->columnCount() - 1; ++c)
+        m_grid->resizeColumnToContents(c);
 }
 
 reports::PeriodPrintJob AbsenceFollowUpView::printJob() const

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace calvenor::tracking {
 
 using reports::CellLook;
@@ -105,8 +107,12 @@ PeriodTable SectorCountView::sectorTable(const SectorCount &count)
     t.columnWidth = 86;
     t.rowHeight = 48;
     QVector<reports::PeriodColumn> columns;
-    for (const SectorColumn &c : count.columns)
-        columns.append(reports::PeriodColumn(QDate(), {c.name}, c.name));
+    for (const SectorColumn &c : count.columns) {
+        reports::PeriodColumn column(QDate(), {c.name}, c.name);
+        // Wide enough for its heading.
+        column.width = std::clamp(int(c.name.trimmed().size()) * 13 / 2 + 16, t.columnWidth, 170);
+        columns.append(column);
+    }
     columns.append(reports::PeriodColumn(QDate(), {QStringLiteral("Total")}, QStringLiteral("Total")));
     t.setColumns(std::move(columns));
     const int totalColumn = t.columnCount() - 1;
