@@ -15,6 +15,7 @@
 #include "store/schema.h"
 #include "store/store.h"
 #include "tracking/daycount.h"
+#include "tracking/planningwindow.h"
 #include "tracking/sectorcount.h"
 
 #include <QApplication>
@@ -110,13 +111,18 @@ qint64 readCountRows(Store &store, const QDate &first, const QDate &last)
                          .arg(quotedList({QStringLiteral("Code personnel"), QStringLiteral("Date debut semaine"), QStringLiteral("Code semaine")}),
                               q(QStringLiteral("Horaire annuel")), q(QStringLiteral("Date debut semaine"))),
               weeks);
-    const QString activity = quotedList({QStringLiteral("Duree"), QStringLiteral("Temps_travail")});
+    // What the count takes of an activity: its weekday, duration, work flag and sectors.
+    const QString activity = quotedList({QStringLiteral("Duree"), QStringLiteral("Temps_travail"), QStringLiteral("Numero secteur activite"),
+                                         QStringLiteral("Numero secteur geographique")});
     n += step(store, QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(q(QStringLiteral("Code semaine")), q(QStringLiteral("Jour semaine")), activity,
                                                                   q(QStringLiteral("Detail_modele_semaine"))));
-    n += step(store, QStringLiteral("SELECT s.%1, s.%2, d.%3, d.%4, d.%5 FROM %6 s LEFT JOIN %7 d ON d.%8 = s.%8 WHERE s.%2 BETWEEN ? AND ?")
+    n += step(store, QStringLiteral("SELECT s.%1, s.%2, d.%3, d.%4, d.%5, d.%9, d.%10 FROM %6 s LEFT JOIN %7 d ON d.%8 = s.%8"
+                                    " WHERE s.%2 BETWEEN ? AND ?")
                          .arg(q(QStringLiteral("Id_personnel")), q(QStringLiteral("Date_debut_semaine")), q(QStringLiteral("Jour_semaine")),
                               q(QStringLiteral("Duree")), q(QStringLiteral("Id_sa")), q(QStringLiteral("Semaine_modifie")),
-                              q(QStringLiteral("Detail_semaine_modifie")), q(QStringLiteral("Id_semaine_modifie"))),
+                              q(QStringLiteral("Detail_semaine_modifie")), q(QStringLiteral("Id_semaine_modifie")),
+                              q(QStringLiteral("Id_sg")))
+                         .arg(q(QStringLiteral("Temps_travail"))),
               weeks);
     n += step(store, QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(q(QStringLiteral("Code personnel")), q(QStringLiteral("Jour semaine")), activity,
                                                                   q(QStringLiteral("Planning_hebdo"))));
@@ -141,6 +147,14 @@ void measure(Store &store, const QString &label, int runs)
     }
     const double c = median(count);
     const double f = median(floor);
+    // Its two halves: the planning read into memory, the count in memory.
+    std::vector<double> reading, counting;
+    for (int i = 0; i < runs; ++i) {
+        tracking::PlanningWindow window;
+        reading.push_back(timed([&] { window = tracking::loadPlanning(store, from, to, std::nullopt, calendar::SchoolCalendar::load(store)); }));
+        const tracking::SectorNames names = tracking::SectorNames::load(store, tracking::SectorGrouping::Activity);
+        counting.push_back(timed([&] { tracking::countSectors(window, names, tracking::SectorGrouping::Activity, from, to); }));
+    }
 
     // One person's day-by-day count of the year.
     const qint64 person = result.rows.empty() ? 0 : result.rows.front().person;
@@ -177,6 +191,8 @@ void measure(Store &store, const QString &label, int runs)
                .arg(ms(c))
                .arg(c / f, 0, 'f', 2)
                .arg(result.columns.size());
+    out << QStringLiteral("    of which the planning read                 %1\n").arg(ms(median(reading)));
+    out << QStringLiteral("    of which the count in memory               %1\n").arg(ms(median(counting)));
     if (!days.empty())
         out << QStringLiteral("  day-by-day count of one person, one year     %1\n").arg(ms(median(days)));
     out << QStringLiteral("  timetable of a week: read and laid out       %1 (%2 persons)\n").arg(ms(median(timetable))).arg(listed);

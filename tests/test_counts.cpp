@@ -361,7 +361,7 @@ private Q_SLOTS:
         // A theoretical total gone wrong.
         const qint64 wrong = recordOf(school.martin, QDate(2025, 10, 20))->key;
         const float wrongTheoretical = *readWeekRecord(s, wrong)->theoretical;
-        setColumn(wrong, QStringLiteral("Total semaine theorique"), 99.0);
+        setColumn(wrong, QStringLiteral("Total semaine theorique"), 7.3f);
         // A week outside DURAND's contract: no rows, a total of 0: kept.
         const qint64 outside = recordOf(school.durand, QDate(2025, 11, 10))->key;
         // An empty leftover: no total, no rows.
@@ -377,7 +377,7 @@ private Q_SLOTS:
         RecalculationResult stopped = Recalcul_heure_theorique(s, 2025, [](int, int, const QString &) { return false; });
         QVERIFY(stopped.cancelled);
         QVERIFY(readWeekRecord(s, leftover));
-        QCOMPARE(*readWeekRecord(s, wrong)->theoretical, 99.0f);
+        QCOMPARE(*readWeekRecord(s, wrong)->theoretical, 7.3f);
 
         QStringList texts;
         const RecalculationResult r = Recalcul_heure_theorique(s, 2025, [&](int, int, const QString &text) {

@@ -214,15 +214,12 @@ Timetable loadTimetable(Store &store, const TimetableRequest &request, const Tim
         while (place.next())
             places.emplace(place.value(0).toLongLong(), colourOf(place.value(1)));
     }
-    // The permanence types of the permanence days of the window.
+    // The names of the permanence types.
     std::unordered_map<qint64, QString> permanenceTypes;
     {
-        QSqlQuery row = store.select(QStringLiteral("SELECT j.%1, t.%2 FROM %3 j JOIN %4 t ON t.%5 = j.%6 WHERE j.%7 BETWEEN ? AND ?")
-                                         .arg(q(QStringLiteral("Numero jour")), q(QStringLiteral("Nom type")),
-                                              q(QStringLiteral("Jours_travailles")), q(QStringLiteral("Type_permanence")),
-                                              q(QStringLiteral("Numero type")), q(QStringLiteral("Type permanence")),
-                                              q(QStringLiteral("Jour"))),
-                                     {t.first, t.last()});
+        QSqlQuery row = store.select(QStringLiteral("SELECT %1, %2 FROM %3")
+                                         .arg(q(QStringLiteral("Numero type")), q(QStringLiteral("Nom type")),
+                                              q(QStringLiteral("Type_permanence"))));
         while (row.next())
             permanenceTypes.emplace(row.value(0).toLongLong(), Store::text(row.value(1)));
     }
@@ -278,9 +275,9 @@ Timetable loadTimetable(Store &store, const TimetableRequest &request, const Tim
             case daytype::Permanence:
                 if (const tracking::PermanenceHalfDays *half = p.permanenceOn(date)) {
                     QString text;
-                    const auto type = permanenceTypes.find(half->key);
-                    if (type != permanenceTypes.end())
-                        text = type->second;
+                    if (half->type)
+                        if (const auto type = permanenceTypes.find(*half->type); type != permanenceTypes.end())
+                            text = type->second;
                     if (const calendar::PermanenceDay *stored = p.year.permanenceOn(date))
                         if (!stored->commentaire.trimmed().isEmpty())
                             text = (text.isEmpty() ? QString() : text + QLatin1Char(' ')) + stored->commentaire.trimmed();

@@ -31,7 +31,7 @@ QString dateText(const QDate &d)
 // ---------------------------------------------------------------------------
 // The planned day
 
-PlannedDay plannedDay(const PlanningWindow &window, const PlannedPerson &person, const QDate &date)
+PlannedDay plannedDay(const PlanningWindow &window, const PlannedPerson &person, const QDate &date, bool withActivities)
 {
     PlannedDay p;
     p.day = calendar::Recherche_type_journee(person.year, date);
@@ -60,7 +60,7 @@ PlannedDay plannedDay(const PlanningWindow &window, const PlannedPerson &person,
         p.kind = PlannedDay::None;
         break;
     }
-    if (p.kind == PlannedDay::Activities)
+    if (p.kind == PlannedDay::Activities && withActivities)
         p.activities = plannedActivities(window, person, date);
     return p;
 }

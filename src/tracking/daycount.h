@@ -60,7 +60,10 @@ struct PlannedDay {
     DayActivities activities;                        // Activities
     const calendar::PermanenceDay *permanence = nullptr; // Permanence: the first row of the day, if any
 };
-PlannedDay plannedDay(const PlanningWindow &window, const PlannedPerson &person, const QDate &date);
+// `withActivities` false leaves `activities` empty (a caller that walks many
+// days reads them through plannedWeek()).
+PlannedDay plannedDay(const PlanningWindow &window, const PlannedPerson &person, const QDate &date,
+                      bool withActivities = true);
 
 // ---------------------------------------------------------------------------
 // The hours worked, read from the record of actual hours.

@@ -142,12 +142,14 @@ RecalculationResult Recalcul_heure_theorique(Store &store, int schoolYear, const
     const QString key = q(QStringLiteral("Numero horaire"));
     const auto update = [&](const QString &column, const QVariant &value, qint64 record, const QVariant &was) -> bool {
         QVariantList values{value, record};
-        QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 ").arg(table, q(column), key);
+        QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND ").arg(table, q(column), key);
         if (was.isValid() && !was.isNull()) {
-            sql += QStringLiteral("= ?");
+            // Within a tenth of a millisecond's worth of hours: a single
+            // precision column read back as double may not compare equal.
+            sql += QStringLiteral("ABS(%1 - ?) < 0.0001").arg(q(column));
             values << was;
         } else {
-            sql += QStringLiteral("IS NULL");
+            sql += QStringLiteral("%1 IS NULL").arg(q(column));
         }
         return store.exec(sql, values).numRowsAffected() > 0;
     };

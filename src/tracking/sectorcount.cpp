@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace calvenor::tracking {
 
@@ -59,7 +58,7 @@ QString numberText(float value)
 
 } // namespace
 
-SectorNames SectorNames::load(Store &store, SectorGrouping grouping, const QDate &first, const QDate &last)
+SectorNames SectorNames::load(Store &store, SectorGrouping grouping)
 {
     SectorNames n;
     const QString table = grouping == SectorGrouping::Activity ? QStringLiteral("Secteur_activite") : QStringLiteral("Secteur_geographique");
@@ -80,14 +79,6 @@ SectorNames SectorNames::load(Store &store, SectorGrouping grouping, const QDate
                                               q(QStringLiteral("Type_permanence"))));
         while (row.next())
             n.permanenceTypes.emplace(row.value(0).toLongLong(), Store::text(row.value(1)));
-    }
-    if (first.isValid() && last.isValid()) {
-        QSqlQuery row = store.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 BETWEEN ? AND ? AND %2 IS NOT NULL")
-                                         .arg(q(QStringLiteral("Numero jour")), q(QStringLiteral("Type permanence")),
-                                              q(QStringLiteral("Jours_travailles")), q(QStringLiteral("Jour"))),
-                                     {first, last});
-        while (row.next())
-            n.permanenceDayTypes.emplace(row.value(0).toLongLong(), row.value(1).toLongLong());
     }
     return n;
 }
@@ -110,9 +101,8 @@ const SectorCountRow *SectorCount::row(qint64 person) const
     return nullptr;
 }
 
-SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
-                         const std::unordered_map<qint64, SectorPerson> &owed, SectorGrouping grouping,
-                         const QDate &from, const QDate &to, const CountProgress &progress, bool *cancelled)
+SectorCount countSectors(const PlanningWindow &window, const SectorNames &names, SectorGrouping grouping, const QDate &from,
+                         const QDate &to, const CountProgress &progress, bool *cancelled)
 {
     SectorCount result;
     result.grouping = grouping;
@@ -123,20 +113,56 @@ SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
     if (!from.isValid() || !to.isValid() || to < from)
         return result;
 
-    const auto sectorOf = [&](const weeks::Activity &a) -> qint64 {
+    // Every possible column gets a dense index: the sectors, the permanence
+    // types (and a permanence day without a known type), "Jour ferie" and the
+    // adjustment. A person's hours go into a plain array of them.
+    std::vector<Key> keys;
+    std::unordered_map<qint64, int> sectorIndex;
+    for (const auto &[number, name] : names.sectors) {
+        sectorIndex.emplace(number, int(keys.size()));
+        keys.push_back({SectorColumn::Sector, number, name});
+    }
+    int noneIndex = -1;
+    if (const auto it = sectorIndex.find(names.none); it != sectorIndex.end()) {
+        noneIndex = it->second;
+    } else {
+        noneIndex = int(keys.size());
+        keys.push_back({SectorColumn::Sector, names.none, QStringLiteral(" Aucun")});
+    }
+    std::unordered_map<qint64, int> typeIndex;
+    QHash<QString, int> typeNames;
+    const auto typeColumn = [&](const QString &name) {
+        const auto it = typeNames.constFind(name);
+        if (it != typeNames.cend())
+            return *it;
+        const int i = int(keys.size());
+        keys.push_back({SectorColumn::Permanence, 0, name});
+        typeNames.insert(name, i);
+        return i;
+    };
+    for (const auto &[number, name] : names.permanenceTypes)
+        typeIndex.emplace(number, typeColumn(name));
+    const int untypedIndex = typeColumn(kPermanence);
+    const int holidayIndex = int(keys.size());
+    keys.push_back({SectorColumn::Holiday, 0, kHoliday});
+    const int adjustmentIndex = int(keys.size());
+    keys.push_back({SectorColumn::Adjustment, 0, kAdjustment});
+
+    const auto sectorOf = [&](const weeks::Activity &a) -> int {
         const std::optional<qint64> s = grouping == SectorGrouping::Activity ? a.activitySector : a.geographicSector;
-        if (s && *s != 0 && names.sectors.count(*s))
-            return *s;
-        return names.none;
+        if (s && *s != 0)
+            if (const auto it = sectorIndex.find(*s); it != sectorIndex.end())
+                return it->second;
+        return noneIndex;
     };
 
     struct Counted {
         SectorCountRow row;
-        std::map<Key, double> hours;
+        std::vector<double> hours; // by dense index
         QString sortKey;
     };
     std::vector<Counted> counted;
-    std::map<Key, QString> columnNames;
+    std::vector<char> used(keys.size(), 0); // the columns some person has a line in
     const int total = int(window.persons.size());
     int done = 0;
     for (const PlannedPerson &person : window.persons) {
@@ -155,77 +181,84 @@ SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
             continue;
 
         Counted c;
-        const auto add = [&](const Key &key, double hours) {
-            c.hours[key] += hours;
-            columnNames.emplace(key, key.name);
+        c.hours.assign(keys.size(), 0.0);
+        const auto add = [&](int index, double hours) {
+            c.hours[std::size_t(index)] += hours;
+            used[std::size_t(index)] = 1;
         };
-        for (QDate d = first; d <= last; d = d.addDays(1)) {
-            const PlannedDay day = plannedDay(window, person, d);
+        int weekday = first.dayOfWeek();
+        const ActivityList *week = nullptr; // the activities of the current week, found once a week
+        bool weekFound = false;
+        for (QDate d = first; d <= last; d = d.addDays(1), weekday = weekday % 7 + 1) {
+            if (weekday == 1)
+                weekFound = false;
+            const PlannedDay day = plannedDay(window, person, d, false);
             switch (day.kind) {
             case PlannedDay::Activities:
-                for (const weeks::Activity *a : day.activities.activities) {
-                    if (!a->workTime)
-                        continue;
-                    const qint64 sector = sectorOf(*a);
-                    const auto it = names.sectors.find(sector);
-                    add({SectorColumn::Sector, sector, it == names.sectors.end() ? QStringLiteral(" Aucun") : it->second},
-                        double(a->duration));
+                if (!weekFound) {
+                    week = plannedWeek(window, person, d);
+                    weekFound = true;
                 }
+                if (week)
+                    for (const weeks::Activity &a : *week)
+                        if (a.weekday == weekday && a.workTime)
+                            add(sectorOf(a), double(a.duration));
                 break;
             case PlannedDay::Permanence: {
                 if (!day.permanence)
                     break;
-                QString type = kPermanence;
-                const auto t = names.permanenceDayTypes.find(day.permanence->numero);
-                if (t != names.permanenceDayTypes.end()) {
-                    const auto n = names.permanenceTypes.find(t->second);
-                    if (n != names.permanenceTypes.end())
-                        type = n->second;
-                }
-                add({SectorColumn::Permanence, 0, type}, double(day.permanence->nombreHeures));
+                int index = untypedIndex;
+                if (const PermanenceHalfDays *half = person.permanenceOn(d); half && half->type)
+                    if (const auto i = typeIndex.find(*half->type); i != typeIndex.end())
+                        index = i->second;
+                add(index, double(day.permanence->nombreHeures));
                 break;
             }
             case PlannedDay::Holiday:
-                add({SectorColumn::Holiday, 0, kHoliday}, day.day.work ? double(day.day.hours) : 0.0);
+                add(holidayIndex, day.day.work ? double(day.day.hours) : 0.0);
                 break;
             case PlannedDay::Rtt:
             case PlannedDay::None:
                 break;
             }
         }
-        const auto o = owed.find(m.code);
-        const SectorPerson extra = o == owed.end() ? SectorPerson{} : o->second;
-        add({SectorColumn::Adjustment, 0, kAdjustment}, double(extra.adjustment));
+        add(adjustmentIndex, double(m.heureLibre));
 
         c.row.person = m.code;
         c.row.nom = m.nom;
         c.row.prenom = m.prenom;
         c.row.from = first;
         c.row.to = last;
-        c.row.theoretical = extra.theoretical;
+        c.row.theoretical = m.totalHeureTheorique;
         c.row.label = name + QLatin1Char('\n') + QStringLiteral("Du %1 au %2").arg(dateText(first), dateText(last))
-            + QLatin1Char('\n') + QStringLiteral("Heure dûes :") + numberText(extra.theoretical);
+            + QLatin1Char('\n') + QStringLiteral("Heure dûes :") + numberText(m.totalHeureTheorique);
         c.sortKey = staff::foldForSearch(c.row.label);
         counted.push_back(std::move(c));
     }
 
-    // Columns ordered by their headings, as the cross-table sorts them.
-    std::vector<std::pair<Key, QString>> columns(columnNames.begin(), columnNames.end());
-    std::stable_sort(columns.begin(), columns.end(), [](const auto &a, const auto &b) {
-        const QString fa = staff::foldForSearch(a.second);
-        const QString fb = staff::foldForSearch(b.second);
-        if (fa != fb)
-            return fa < fb;
-        return a.second < b.second;
+    // The columns that hold a line, ordered by their headings as the
+    // cross-table sorts them.
+    std::vector<int> order;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (used[i])
+            order.push_back(int(i));
+    std::vector<QString> folded(keys.size());
+    for (int i : order)
+        folded[std::size_t(i)] = staff::foldForSearch(keys[std::size_t(i)].name);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (folded[std::size_t(a)] != folded[std::size_t(b)])
+            return folded[std::size_t(a)] < folded[std::size_t(b)];
+        if (keys[std::size_t(a)].name != keys[std::size_t(b)].name)
+            return keys[std::size_t(a)].name < keys[std::size_t(b)].name;
+        return keys[std::size_t(a)] < keys[std::size_t(b)];
     });
-    std::map<Key, std::size_t> columnIndex;
-    for (const auto &[key, name] : columns) {
-        columnIndex.emplace(key, result.columns.size());
+    for (int i : order) {
+        const Key &key = keys[std::size_t(i)];
         SectorColumn col;
         col.kind = key.kind;
         if (key.kind == SectorColumn::Sector)
             col.number = key.number;
-        col.name = name;
+        col.name = key.name;
         result.columns.push_back(col);
     }
 
@@ -236,12 +269,12 @@ SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
     });
     result.columnTotals.assign(result.columns.size(), 0.0);
     for (Counted &c : counted) {
-        c.row.hours.assign(result.columns.size(), 0.0);
-        for (const auto &[key, hours] : c.hours)
-            c.row.hours[columnIndex.at(key)] = hours;
-        for (std::size_t i = 0; i < c.row.hours.size(); ++i) {
-            c.row.total += c.row.hours[i];
-            result.columnTotals[i] += c.row.hours[i];
+        c.row.hours.reserve(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const double h = c.hours[std::size_t(order[k])];
+            c.row.hours.push_back(h);
+            c.row.total += h;
+            result.columnTotals[k] += h;
         }
         result.rows.push_back(std::move(c.row));
     }
@@ -258,23 +291,7 @@ SectorCount countSectors(Store &store, SectorGrouping grouping, const QDate &fro
     const PlanningWindow window = loadPlanning(store, from, to, person, calendar::SchoolCalendar::load(store));
     if (person && !window.person(*person))
         throw Refusal(countRefusalTitle(), unknownPersonText(*person));
-    const SectorNames names = SectorNames::load(store, grouping, from, to);
-    std::unordered_map<qint64, SectorPerson> owed;
-    {
-        QVariantList values;
-        QString where;
-        if (person) {
-            where = QStringLiteral(" WHERE %1 = ?").arg(q(QStringLiteral("Code personnel")));
-            values << *person;
-        }
-        QSqlQuery row = store.select(QStringLiteral("SELECT %1, %2, %3 FROM %4%5")
-                                         .arg(q(QStringLiteral("Code personnel")), q(QStringLiteral("Total_heure_theorique")),
-                                              q(QStringLiteral("Heure libre")), q(QStringLiteral("Personnel")), where),
-                                     values);
-        while (row.next())
-            owed.emplace(row.value(0).toLongLong(), SectorPerson{Store::single(row.value(1)), Store::single(row.value(2))});
-    }
-    return countSectors(window, names, owed, grouping, from, to, progress, cancelled);
+    return countSectors(window, SectorNames::load(store, grouping), grouping, from, to, progress, cancelled);
 }
 
 QString sectorCountTitle(SectorGrouping grouping)

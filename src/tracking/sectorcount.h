@@ -78,23 +78,17 @@ using CountProgress = std::function<bool(int done, int count, const QString &nam
 // The sectors and permanence types, read once: number -> name.
 struct SectorNames {
     std::unordered_map<qint64, QString> sectors;
-    std::unordered_map<qint64, QString> permanenceTypes;   // `Numero type` -> `Nom type`
-    std::unordered_map<qint64, qint64> permanenceDayTypes; // `Numero jour` -> `Type permanence`
-    qint64 none = 0;                                        // the " Aucun" sector
+    std::unordered_map<qint64, QString> permanenceTypes; // `Numero type` -> `Nom type`
+    qint64 none = 0;                                      // the " Aucun" sector
 
-    static SectorNames load(Store &store, SectorGrouping grouping, const QDate &first, const QDate &last);
+    static SectorNames load(Store &store, SectorGrouping grouping);
 };
 
-// What each person adds besides the window: the owed hours and the adjustment.
-struct SectorPerson {
-    float theoretical = 0;
-    float adjustment = 0; // `Heure libre`
-};
-
-// The count of the window's persons over `from`..`to` (days of the window).
-SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
-                         const std::unordered_map<qint64, SectorPerson> &owed, SectorGrouping grouping,
-                         const QDate &from, const QDate &to, const CountProgress &progress = {}, bool *cancelled = nullptr);
+// The count of the window's persons over `from`..`to` (days of the window);
+// the hours owed and the adjustment are the persons' own
+// (`Total_heure_theorique`, `Heure libre`).
+SectorCount countSectors(const PlanningWindow &window, const SectorNames &names, SectorGrouping grouping, const QDate &from,
+                         const QDate &to, const CountProgress &progress = {}, bool *cancelled = nullptr);
 
 // The count of all staff (or one person) read from the database. Throws
 // Refusal when the period ends before it starts, StoreError on a failure.
