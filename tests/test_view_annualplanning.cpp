@@ -233,7 +233,7 @@ void TestViewAnnualPlanning::laysOutADemoPerson()
     auto *total = m_view->findChild<QLabel *>(QStringLiteral("Total_heure_planning"));
     QCOMPARE(total->text(), durationAsClockText(count.Compteur_total_heure));
     QCOMPARE(m_view->findChild<QLabel *>(QStringLiteral("Lbl_difference_heure_planning_annuel"))->text(), count.differenceText());
-    QVERIFY(!m_view->findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
+    QVERIFY(m_view->findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
 
     // Moving over a day writes the status text; leaving writes "Prêt".
     QSignalSpy status(m_view.get(), &AnnualPlanningView::statusTextChanged);

@@ -125,6 +125,7 @@ PupilHours Calcul_heures_avec_eleves_modele_semaine(const PersonYear &year, cons
     PupilHours r;
     r.realised = year.actual.anyWorked ? year.actual.worked : 0.0f;
     const QDate L = year.actual.anyWorked && year.actual.lastWorkedDay.isValid() ? year.actual.lastWorkedDay : E;
+    r.lastEntered = L;
     if (!S.isValid() || !E.isValid())
         return r;
     WeekLookups weeks(year);
@@ -166,6 +167,7 @@ PupilHours Calcul_heures_avec_eleves_horaire_fixe(const PersonYear &year, const 
     r.realised = year.actual.anyWorked ? year.actual.workedWeighted : 0.0f;
     // The last entered day: the Sunday of the latest week record.
     const QDate L = year.actual.lastWeekStart.isValid() ? year.actual.lastWeekStart.addDays(6) : E;
+    r.lastEntered = L;
     if (!S.isValid() || !E.isValid())
         return r;
     const float reference = 7 * year.person.quotite;
@@ -352,6 +354,7 @@ HourCount Horaire_annuel_decompte_heure(const PersonYear &year, const CalendarSe
 
     const PupilHours pupils = p.horaireFixe ? Calcul_heures_avec_eleves_horaire_fixe(year, S, E)
                                             : Calcul_heures_avec_eleves_modele_semaine(year, S, E);
+    c.Date_fin_saisie = pupils.lastEntered;
     c.rttSurplus = pupils.rttSurplus;
     c.schoolDays = pupils.schoolDays;
     c.permanenceCount = permanenceDayCount(year);

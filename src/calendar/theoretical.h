@@ -42,6 +42,7 @@ struct PupilHours {
     float toCome = 0;       // hours with pupils after the last entered day
     float rttSurplus = 0;   // planned hours beyond the daily reference of 7 h (7 x Q for fixed hours)
     int schoolDays = 0;     // the school days that had planned hours
+    QDate lastEntered;      // the last entered day the computation used (the period's end when none)
 };
 
 // A school day of the period: not inside a school holiday, not a Sunday
@@ -108,6 +109,10 @@ struct HourCount {
     float Compteur_heure_avenir_ferie = 0;
     float Compteur_total_realise = 0;
     float Compteur_difference_realise = 0;
+
+    // The last day entered (`Date_fin_saisie`): what is realised runs up to
+    // it, what is still to come starts after it.
+    QDate Date_fin_saisie;
 
     float rttSurplus = 0;
     int schoolDays = 0;          // counted school days

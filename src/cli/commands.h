@@ -65,3 +65,6 @@ int runPermanenceCommand(const QString &command, const QStringList &args, const 
 // Weekly schedule commands (rotation).
 int runWeeksCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                     QTextStream &out, QTextStream &err, bool &handled);
+// Hours counts (sector-count, actual-count, recalculate-theoretical).
+int runCountCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                    QTextStream &out, QTextStream &err, bool &handled);

@@ -57,7 +57,10 @@ const char *usageText =
     "  rotation CODE FIRST_MONDAY LAST_MONDAY TEMPLATE[,TEMPLATE...]\n"
     "                                rotation of week templates over a person's weeks\n"
     "  rotation CODE FIRST_MONDAY LAST_MONDAY --clear\n"
-    "                                remove the templates of those weeks\n";
+    "                                remove the templates of those weeks\n"
+    "  sector-count FROM TO [--geographic]   planned hours of all staff by sector over FROM..TO\n"
+    "  actual-count CODE FROM TO             a person's planned and actual hours over FROM..TO\n"
+    "  recalculate-theoretical               rewrite the totals of every week of actual hours\n";
 
 using calvenor::cli::printJson;
 
@@ -244,6 +247,7 @@ int main(int argc, char **argv)
             runTrackingCommand,
             runPermanenceCommand,
             runWeeksCommand,
+            runCountCommand,
         };
         for (Runner run : runners) {
             code = run(command, rest, db, out, err, handled);

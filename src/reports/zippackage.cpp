@@ -1,76 +1,70 @@
 #include "reports/zippackage.h"
 
+// libzip, whose names (zip_open, zip_close ...) differ from minizip's: the
+// workbook writer (libxlsxwriter) calls minizip's zipOpen, zipClose ..., and
+// a library that exports the same minizip names under another ABI (as a zip
+// wrapper bundling its own minizip does) would capture those calls.
 #include <zip.h>
 
+#include <limits>
 #include <memory>
 
 namespace calvenor {
 
-// libzip is used rather than a minizip-based library: the .xlsx writer loads
-// the system's minizip, and a second copy of minizip's symbols in the same
-// process would take over its calls.
-
 namespace {
 
-struct ArchiveCloser {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
+// Closes an archive without writing it.
+struct Discard {
+    void operator()(zip_t *z) const
+    {
+        if (z)
+            zip_discard(z);
+    }
 };
-using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-struct FileCloser {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
-};
-using EntryFile = std::unique_ptr<zip_file_t, FileCloser>;
-
-struct SourceFree {
-    void operator()(zip_source_t *source) const { zip_source_free(source); }
-};
-using Source = std::unique_ptr<zip_source_t, SourceFree>;
+// Unix permissions rw-r--r-- of a regular file, as the external attributes hold them.
+constexpr zip_uint32_t kFileAttributes = (0100644u) << 16;
 
 } // namespace
 
 std::optional<ZipEntries> readZip(const QByteArray &archive)
 {
-    if (archive.isEmpty())
-        return std::nullopt;
     zip_error_t error;
     zip_error_init(&error);
-    // The buffer is only read while the archive is open below.
-    Source source(zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error));
-    zip_error_fini(&error);
-    if (!source)
+    zip_source_t *source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
         return std::nullopt;
-    zip_error_init(&error);
-    Archive zip(zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    }
+    std::unique_ptr<zip_t, Discard> zip(zip_open_from_source(source, ZIP_RDONLY, &error));
     zip_error_fini(&error);
-    if (!zip)
+    if (!zip) {
+        zip_source_free(source);
         return std::nullopt;
-    source.release(); // owned by the archive from now on
-
+    }
     ZipEntries entries;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &stat) != 0)
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
             return std::nullopt;
-        const QString name = QString::fromUtf8(stat.name);
+        const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(QLatin1Char('/')))
             continue; // a folder entry
-        EntryFile file(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
-        if (!file)
-            return std::nullopt;
         ZipEntry entry;
         entry.name = name;
-        entry.data.resize(qsizetype(stat.size));
-        qsizetype done = 0;
-        while (done < entry.data.size()) {
-            const zip_int64_t n = zip_fread(file.get(), entry.data.data() + done, zip_uint64_t(entry.data.size() - done));
-            if (n <= 0)
-                return std::nullopt;
-            done += qsizetype(n);
-        }
-        entry.stored = (stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_STORE;
+        entry.stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+        if (st.size > zip_uint64_t(std::numeric_limits<int>::max() / 2))
+            return std::nullopt;
+        entry.data.resize(qsizetype(st.size));
+        zip_file_t *file = zip_fopen_index(zip.get(), zip_uint64_t(i), 0);
+        if (!file)
+            return std::nullopt;
+        const zip_int64_t read = zip_fread(file, entry.data.data(), st.size);
+        zip_fclose(file);
+        if (read < 0 || zip_uint64_t(read) != st.size)
+            return std::nullopt;
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -80,51 +74,57 @@ QByteArray writeZip(const ZipEntries &entries)
 {
     zip_error_t error;
     zip_error_init(&error);
-    Source target(zip_source_buffer_create(nullptr, 0, 0, &error));
-    zip_error_fini(&error);
-    if (!target)
+    zip_source_t *target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!target) {
+        zip_error_fini(&error);
         return {};
-    // The archive frees its source when it is closed: keep ours to read it back.
-    zip_source_keep(target.get());
-    zip_error_init(&error);
-    Archive zip(zip_open_from_source(target.get(), ZIP_TRUNCATE, &error));
+    }
+    // The archive is written into the source, which outlives the archive.
+    zip_source_keep(target);
+    zip_t *zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
     zip_error_fini(&error);
     if (!zip) {
-        zip_source_free(target.get()); // the reference the archive did not take
+        zip_source_free(target);
+        zip_source_free(target);
         return {};
     }
-
+    bool ok = true;
     for (const ZipEntry &entry : entries) {
-        // The entry's bytes are copied by libzip when the archive is written,
-        // which happens in zip_close below while `entries` is still alive.
-        zip_source_t *data = zip_source_buffer(zip.get(), entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
-        if (!data)
-            return {};
+        zip_source_t *data = zip_source_buffer(zip, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        if (!data) {
+            ok = false;
+            break;
+        }
         const QByteArray name = entry.name.toUtf8();
-        const zip_int64_t index = zip_file_add(zip.get(), name.constData(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index = zip_file_add(zip, name.constData(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(data);
-            return {};
+            ok = false;
+            break;
         }
-        if (zip_set_file_compression(zip.get(), zip_uint64_t(index), entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
-            return {};
-        // rw-r--r-- for readers that restore permissions.
-        zip_file_set_external_attributes(zip.get(), zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (0100644u) << 16);
+        // The "mimetype" entry of an OpenDocument file is stored, uncompressed.
+        if (zip_set_file_compression(zip, zip_uint64_t(index), entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0
+            || zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, kFileAttributes) != 0) {
+            ok = false;
+            break;
+        }
     }
-    if (zip_close(zip.get()) != 0)
+    if (!ok || zip_close(zip) != 0) {
+        zip_discard(zip);
+        zip_source_free(target);
         return {};
-    zip.release(); // closed and freed by zip_close
-
+    }
     QByteArray bytes;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(target.get(), &stat) != 0 || zip_source_open(target.get()) != 0)
-        return {};
-    bytes.resize(qsizetype(stat.size));
-    const zip_int64_t n = zip_source_read(target.get(), bytes.data(), zip_uint64_t(bytes.size()));
-    zip_source_close(target.get());
-    if (n != zip_int64_t(bytes.size()))
-        return {};
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(target, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(target) == 0) {
+        bytes.resize(qsizetype(st.size));
+        const zip_int64_t read = zip_source_read(target, bytes.data(), st.size);
+        zip_source_close(target);
+        if (read < 0 || zip_uint64_t(read) != st.size)
+            bytes.clear();
+    }
+    zip_source_free(target);
     return bytes;
 }
 

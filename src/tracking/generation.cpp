@@ -362,6 +362,16 @@ float theoreticalHours(const PlanningWindow &window, const PlannedPerson &person
     return accumulator;
 }
 
+float theoreticalWeek(const PlanningWindow &window, const PlannedPerson &person, const QDate &monday,
+                      const GenerationSettings &settings)
+{
+    float accumulator = 0;
+    DayWriter writer(window, person, settings, accumulator, nullptr);
+    for (int i = 0; i < 7; ++i)
+        writer.run(monday.addDays(i));
+    return roundedTheoretical(accumulator);
+}
+
 WeekGeneration generateWeek(const PlanningWindow &window, const PlannedPerson &person, const QDate &monday,
                             const GenerationSettings &settings)
 {

@@ -107,6 +107,11 @@ WeekGeneration generateWeek(const PlanningWindow &window, const PlannedPerson &p
 float theoreticalHours(const PlanningWindow &window, const PlannedPerson &person, const QDate &date,
                        const GenerationSettings &settings);
 
+// `Total semaine theorique` of the week starting on `monday` alone, exactly as
+// generateWeek() computes it, without producing rows.
+float theoreticalWeek(const PlanningWindow &window, const PlannedPerson &person, const QDate &monday,
+                      const GenerationSettings &settings);
+
 // Sum of `Duree` x `Majoration` of the rows that count as working time, in
 // the order given, single precision.
 float weightedTotal(const std::vector<DetailRow> &rows);

@@ -186,7 +186,8 @@ PlanningWindow loadPlanning(Store &store, const QDate &first, const QDate &last,
             QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1%3 ORDER BY %4")
                 .arg(quotedList({QStringLiteral("Code personnel"), QStringLiteral("Nom"), QStringLiteral("Prénom"),
                                  QStringLiteral("Debut"), QStringLiteral("Fin"), QStringLiteral("Horaire fixe"),
-                                 QStringLiteral("travail_nuit"), QStringLiteral("Id_categorie")}),
+                                 QStringLiteral("travail_nuit"), QStringLiteral("Id_categorie"),
+                                 QStringLiteral("Total_heure_theorique"), QStringLiteral("Heure libre")}),
                      q(QStringLiteral("Personnel")), andPerson(person, q(QStringLiteral("Code personnel"))),
                      q(QStringLiteral("Code personnel"))),
             one);
@@ -201,6 +202,8 @@ PlanningWindow loadPlanning(Store &store, const QDate &first, const QDate &last,
             m.horaireFixe = Store::boolean(row.value(5));
             m.travailNuit = Store::boolean(row.value(6));
             m.categorie = row.value(7).toLongLong();
+            m.totalHeureTheorique = Store::single(row.value(8));
+            m.heureLibre = Store::single(row.value(9));
             at.emplace(m.code, window.persons.size());
             window.persons.push_back(std::move(p));
         }
@@ -253,7 +256,8 @@ PlanningWindow loadPlanning(Store &store, const QDate &first, const QDate &last,
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN ? AND ?%4 ORDER BY %5")
                 .arg(quotedList({QStringLiteral("Code personnel"), QStringLiteral("Numero jour"), QStringLiteral("Jour"),
                                  QStringLiteral("nombre heures"), QStringLiteral("Commentaire"), QStringLiteral("Debut_matin"),
-                                 QStringLiteral("Fin_matin"), QStringLiteral("Debut_am"), QStringLiteral("Fin_am")}),
+                                 QStringLiteral("Fin_matin"), QStringLiteral("Debut_am"), QStringLiteral("Fin_am"),
+                                 QStringLiteral("Type permanence")}),
                      q(QStringLiteral("Jours_travailles")), q(QStringLiteral("Jour")),
                      andPerson(person, q(QStringLiteral("Code personnel"))), q(QStringLiteral("Numero jour"))),
             days);
@@ -266,7 +270,7 @@ PlanningWindow loadPlanning(Store &store, const QDate &first, const QDate &last,
                     const QTime t = dates.time(row.value(i));
                     return t.isValid() ? t : QTime(0, 0);
                 };
-                p->permanence.push_back({key, day, time(5), time(6), time(7), time(8)});
+                p->permanence.push_back({key, day, time(5), time(6), time(7), time(8), optionalKey(row.value(9))});
             }
     }
 
@@ -390,29 +394,38 @@ PlanningWindow loadPlanning(Store &store, const QDate &first, const QDate &last,
     return window;
 }
 
+const ActivityList *plannedWeek(const PlanningWindow &window, const PlannedPerson &person, const QDate &date,
+                                bool useModifiedWeek, ActivitySource *source)
+{
+    const QDate monday = mondayOf(date);
+    const ActivityList *list = nullptr;
+    ActivitySource from = ActivitySource::None;
+    if (useModifiedWeek) {
+        list = person.modifiedWeek(monday);
+        if (list)
+            from = ActivitySource::ModifiedWeek;
+    }
+    if (!list && person.year.person.horaireFixe) {
+        list = &person.fixedWeekly;
+        from = ActivitySource::FixedWeekly;
+    }
+    if (!list) {
+        if (const calendar::AnnualWeek *week = person.year.annualWeekStarting(monday)) {
+            from = ActivitySource::WeekTemplate;
+            list = window.templateActivities(week->templateCode);
+        }
+    }
+    if (source)
+        *source = from;
+    return list;
+}
+
 DayActivities plannedActivities(const PlanningWindow &window, const PlannedPerson &person, const QDate &date,
                                 bool useModifiedWeek)
 {
     DayActivities day;
     const int weekday = date.dayOfWeek();
-    const QDate monday = mondayOf(date);
-    const ActivityList *list = nullptr;
-    if (useModifiedWeek) {
-        list = person.modifiedWeek(monday);
-        if (list)
-            day.source = ActivitySource::ModifiedWeek;
-    }
-    if (!list && person.year.person.horaireFixe) {
-        list = &person.fixedWeekly;
-        day.source = ActivitySource::FixedWeekly;
-    }
-    if (!list) {
-        if (const calendar::AnnualWeek *week = person.year.annualWeekStarting(monday)) {
-            day.source = ActivitySource::WeekTemplate;
-            list = window.templateActivities(week->templateCode);
-        }
-    }
-    if (list)
+    if (const ActivityList *list = plannedWeek(window, person, date, useModifiedWeek, &day.source))
         for (const weeks::Activity &a : *list)
             if (a.weekday == weekday)
                 day.activities.push_back(&a);

@@ -36,6 +36,7 @@ struct PermanenceHalfDays {
     QTime morningEnd;     // `Fin_matin`
     QTime afternoonStart; // `Debut_am`
     QTime afternoonEnd;   // `Fin_am`
+    std::optional<qint64> type = std::nullopt; // `Type permanence`
 };
 
 // Activities in the order of their keys (the order the database reads them).
@@ -101,5 +102,10 @@ struct DayActivities {
 };
 DayActivities plannedActivities(const PlanningWindow &window, const PlannedPerson &person, const QDate &date,
                                 bool useModifiedWeek = true);
+// The same source, as the whole list of the week's activities (every
+// weekday, key order; null when no source gives the day any): for callers
+// that walk many days and pick the weekday themselves.
+const ActivityList *plannedWeek(const PlanningWindow &window, const PlannedPerson &person, const QDate &date,
+                                bool useModifiedWeek = true, ActivitySource *source = nullptr);
 
 } // namespace calvenor::tracking

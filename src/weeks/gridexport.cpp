@@ -41,12 +41,13 @@ public:
     explicit Formats(lxw_workbook *wb) : m_wb(wb) {}
     lxw_format *of(const SheetCell &c)
     {
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
                                 .arg(c.background ? qint64(*c.background) : -1)
                                 .arg(c.foreground ? qint64(*c.foreground) : -1)
                                 .arg(int(c.bold))
                                 .arg(int(c.centred))
-                                .arg(int(c.border));
+                                .arg(int(c.border))
+                                .arg(c.number ? c.numberFormat : QString());
         if (lxw_format *f = m_cache.value(key))
             return f;
         lxw_format *f = workbook_add_format(m_wb);
@@ -63,6 +64,10 @@ public:
         if (c.border)
             format_set_border(f, LXW_BORDER_THIN);
         format_set_font_size(f, 9);
+        if (c.number) {
+            format_set_num_format(f, c.numberFormat.toUtf8().constData());
+            format_set_align(f, LXW_ALIGN_RIGHT);
+        }
         m_cache.insert(key, f);
         return f;
     }
@@ -117,7 +122,9 @@ void writeXlsx(const QString &path, const QList<GridSheet> &sheets)
                 if (merged[r * sheet.columns + c])
                     continue;
                 const SheetCell &cell = sheet.at(r, c);
-                if (cell.text.isEmpty())
+                if (cell.number)
+                    worksheet_write_number(ws, lxw_row_t(r + top), lxw_col_t(c), *cell.number, formats.of(cell));
+                else if (cell.text.isEmpty())
                     worksheet_write_blank(ws, lxw_row_t(r + top), lxw_col_t(c), formats.of(cell));
                 else
                     worksheet_write_string(ws, lxw_row_t(r + top), lxw_col_t(c), cell.text.toUtf8().constData(),

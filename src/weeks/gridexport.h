@@ -22,6 +22,10 @@ struct SheetCell {
     bool bold = false;
     bool centred = false;
     bool border = true;
+    // A number written as such (the text is then ignored), shown with
+    // `numberFormat` ("0.00"), so that the workbook can add it up.
+    std::optional<double> number;
+    QString numberFormat = QStringLiteral("0.00");
 };
 
 struct SheetMerge {

@@ -57,7 +57,7 @@ struct Geometry {
     std::vector<double> columns; // each period column
     std::vector<int> visibleRows;
     QList<PeriodPageSlice> pages;
-    QFont titleFont, headerFont, labelFont, cellFont, legendFont, footerFont;
+    QFont titleFont, subtitleFont, headerFont, labelFont, cellFont, legendFont, footerFont;
 
     double tableTop() const { return headerHeight; }
     double bodyTop() const { return headerHeight + headerRowCount * headerRow; }
@@ -92,6 +92,7 @@ Geometry geometry(const PeriodPrintJob &job, QPrinter *printer)
     g.width = page.width();
     g.height = page.height();
     g.titleFont = font(QStringLiteral("Arial"), 12, true);
+    g.subtitleFont = font(QStringLiteral("Arial"), 9);
     g.headerFont = font(QStringLiteral("Arial"), 6.5, true);
     g.labelFont = font(QStringLiteral("Arial"), 7);
     g.cellFont = font(QStringLiteral("Arial"), 6);
@@ -99,7 +100,8 @@ Geometry geometry(const PeriodPrintJob &job, QPrinter *printer)
     g.footerFont = font(QStringLiteral("Verdana"), 8);
 
     const QString header = job.header.isEmpty() ? t.title : job.header;
-    g.headerHeight = header.isEmpty() ? 0 : 9 * g.mm;
+    // A header of several lines: the title, then smaller lines under it.
+    g.headerHeight = header.isEmpty() ? 0 : 9 * g.mm + 5 * g.mm * header.count(QLatin1Char('\n'));
     g.footerHeight = 6 * g.mm;
     if (!job.legend.isEmpty())
         g.legendHeight = 2 * g.mm + 5 * g.mm * legendLines(job.legend, g.legendFont, printer, g.width, g.mm).size();
@@ -176,9 +178,13 @@ void paintPage(QPainter &p, const PeriodPrintJob &job, const Geometry &g, const 
     const PeriodTable &t = job.table;
     const QString header = job.header.isEmpty() ? t.title : job.header;
     if (!header.isEmpty()) {
-        p.setFont(g.titleFont);
+        const QStringList lines = header.split(QLatin1Char('\n'));
         p.setPen(Qt::black);
-        p.drawText(QRectF(0, 0, g.width, g.headerHeight), Qt::AlignLeft | Qt::AlignVCenter, header);
+        p.setFont(g.titleFont);
+        p.drawText(QRectF(0, 0, g.width, 9 * g.mm), Qt::AlignLeft | Qt::AlignVCenter, lines.first());
+        p.setFont(g.subtitleFont);
+        for (int i = 1; i < lines.size(); ++i)
+            p.drawText(QRectF(0, 9 * g.mm + 5 * g.mm * (i - 1), g.width, 5 * g.mm), Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
     }
     // x of each period column of the slice.
     std::vector<double> x;
@@ -290,7 +296,7 @@ int savePeriodTablePdf(const PeriodPrintJob &job, const QString &path)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    printer.setDocName(job.header.isEmpty() ? job.table.title : job.header);
+    printer.setDocName((job.header.isEmpty() ? job.table.title : job.header).section(QLatin1Char('\n'), 0, 0));
     printer.setCreator(QStringLiteral("Calvenor"));
     setUpPage(printer);
     const int pages = printPeriodTable(job, &printer);
@@ -304,7 +310,7 @@ void showPeriodTablePrintPreview(const PeriodPrintJob &job, QWidget *parent, con
     // The preview draws at screen resolution; the drawing is vectors, so the
     // printed or saved pages stay sharp.
     QPrinter printer(QPrinter::ScreenResolution);
-    const QString title = job.header.isEmpty() ? job.table.title : job.header;
+    const QString title = (job.header.isEmpty() ? job.table.title : job.header).section(QLatin1Char('\n'), 0, 0);
     printer.setDocName(title);
     setUpPage(printer);
     QPrintPreviewDialog preview(&printer, parent);

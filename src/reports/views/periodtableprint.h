@@ -26,7 +26,7 @@ struct LegendItem {
 
 struct PeriodPrintJob {
     PeriodTable table;
-    QString header;   // page header, Arial 12 bold; empty: the table's title
+    QString header;   // page header, Arial 12 bold (lines after a line feed: Arial 9); empty: the table's title
     QString footer;   // page footer, Verdana 8: "&P" page, "&N" page count, "&D" date
     QList<LegendItem> legend; // under the table on every page; empty: none
     QDate date = QDate::currentDate();

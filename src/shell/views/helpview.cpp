@@ -220,7 +220,8 @@ PostgreSQL.</li>
 QString manualHtml()
 {
     std::vector<ManualSection> sections;
-    for (auto part : {shellManualSections, firstStepsManualSections, staffManualSections, weeksManualSections})
+    for (auto part : {shellManualSections, firstStepsManualSections, staffManualSections, weeksManualSections,
+                      countsManualSections})
         for (ManualSection &section : part())
             sections.push_back(std::move(section));
     std::stable_sort(sections.begin(), sections.end(),

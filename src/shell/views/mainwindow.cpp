@@ -22,6 +22,7 @@
 #include "staff/views/rotationoverviewview.h"
 #include "store/store.h"
 #include "store/workstation.h"
+#include "tracking/views/countcommands.h"
 #include "tracking/views/hoursyearview.h"
 #include "weeks/views/templatelistview.h"
 
@@ -486,6 +487,7 @@ void MainWindow::connectCommands()
     reports::connectReportCommands(*this, *m_store);
     admin::connectAdminCommands(*this, *m_store);
     permanence::installPermanenceCommands(*this, *m_store);
+    tracking::connectCountCommands(this, *m_store);
 }
 
 void MainWindow::applySharedValues(const SharedValues &values)

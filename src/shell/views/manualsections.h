@@ -6,7 +6,8 @@
 // Orders in use: 10 start, 20 first steps, 30 main window, 40 users, 50
 // settings, 60 calendar, 70 sectors and grades, 100 staff record, 110 annual
 // planning, 120 week templates, 130 job descriptions, 140 printed reports,
-// 150 hours worked, 160 permanence and on-call, 200 other years, 210 advice.
+// 150 hours worked, 160 permanence and on-call, 170 counts and follow-ups,
+// 200 other years, 210 advice.
 #pragma once
 
 #include <QString>
@@ -26,5 +27,6 @@ std::vector<ManualSection> shellManualSections();      // shell/views/helpview.c
 std::vector<ManualSection> firstStepsManualSections(); // shell/views/firststepsview.cpp
 std::vector<ManualSection> staffManualSections();      // staff/views/staffmanual.cpp
 std::vector<ManualSection> weeksManualSections();      // weeks/views/weeksmanual.cpp
+std::vector<ManualSection> countsManualSections();     // tracking/views/countcommands.cpp
 
 } // namespace calvenor

@@ -19,6 +19,7 @@
 #include "staff/rotation.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
+#include "tracking/views/countdialogs.h"
 #include "weeks/views/colours.h"
 #include "weeks/views/templateview.h"
 
@@ -221,9 +222,9 @@ void AnnualPlanningViewPrivate::build()
     count->addWidget(difference, 5, 3);
     detail = new QPushButton(AnnualPlanningView::tr("Voir le détail"), q);
     detail->setObjectName(QStringLiteral("Command1"));
-    // The detail views of the hour count come with the hours tracking.
-    detail->setEnabled(false);
     count->addWidget(detail, 4, 3, Qt::AlignLeft);
+    QObject::connect(detail, &QPushButton::clicked, q,
+                     [this] { tracking::showHourCountDetail(store(), person(), this->count, q); });
     count->setColumnMinimumWidth(2, 24);
     count->setColumnStretch(4, 1);
     layout->addLayout(count);
