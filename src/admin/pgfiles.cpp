@@ -35,6 +35,8 @@ QProcessEnvironment toolEnvironment(const ConnectionConfig &config, const QStrin
         env.insert(QStringLiteral("PGUSER"), config.user);
     if (!config.password.isEmpty())
         env.insert(QStringLiteral("PGPASSWORD"), config.password);
+    if (!config.sslMode.isEmpty())
+        env.insert(QStringLiteral("PGSSLMODE"), config.sslMode);
     env.insert(QStringLiteral("PGDATABASE"), database);
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("Calvenor-sauvegarde"));

@@ -12,9 +12,11 @@
 
 #include "admin/dbfiles.h"
 #include "admin/rollover.h"
+#include "store/database.h"
 #include "store/schema.h"
 #include "store/store.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,13 +29,11 @@ using calvenor::cli::printJson;
 namespace {
 
 
-void openExisting(Store &store, const QString &db)
+// A file that is not a Calvenor database is refused before anything; a
+// backup copies a database of any version (the copy before an upgrade).
+void openExisting(Store &store, const QString &db, cli::Versions versions = cli::Versions::CurrentOnly)
 {
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
-    store.open(ConnectionConfig::fromLocator(db));
-    // A file that is not a Calvenor database is refused before anything.
-    schema::databaseVersion(store);
+    cli::openDatabase(store, db, versions);
 }
 
 // The positional arguments and the flags of a command; unknown flags refused.
@@ -49,6 +49,8 @@ Arguments parse(const QString &command, const QStringList &args, const QStringLi
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
         if (takesPersons && arg == QLatin1String("--persons")) {
+            if (!a.persons.isEmpty())
+                throw UsageError{QStringLiteral("%1 : --persons est donné deux fois").arg(command)};
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("--persons attend « all » ou une liste de codes séparés par des virgules")};
             a.persons = args.at(++i);
@@ -74,7 +76,7 @@ int backup(const QStringList &args, const QString &db, QTextStream &out)
     const Arguments a = parse(QStringLiteral("backup"), args, {QStringLiteral("--overwrite")});
     requirePositional(QStringLiteral("backup"), a, 1, QStringLiteral("un dossier de destination"));
     Store store;
-    openExisting(store, db);
+    openExisting(store, db, cli::Versions::Any);
     const QString file = admin::backupDatabase(store, a.positional.at(0), a.flags.contains(QStringLiteral("--overwrite")));
     printJson(out, {{QStringLiteral("file"), file}});
     return cli::Ok;
@@ -100,7 +102,22 @@ int check(const QStringList &args, const QString &db, QTextStream &out)
     Store store;
     admin::CheckResult r;
     try {
-        store.open(ConnectionConfig::fromLocator(db));
+        const ConnectionConfig config = ConnectionConfig::fromLocator(db);
+        // Another program's file is answered without being opened for
+        // writing: a repair never touches it.
+        if (config.engine == Engine::SQLite && examinePath(config.file) == PathContents::OtherFile)
+            throw StoreError(ErrorCode::NotCalvenorDatabase, QDir::toNativeSeparators(config.file));
+        store.open(config);
+        // A database whose version can be read is checked at this program's
+        // version only; one too damaged to say is checked as it is.
+        bool versionRead = false;
+        try {
+            schema::databaseVersion(store);
+            versionRead = true;
+        } catch (const StoreError &) {
+        }
+        if (versionRead)
+            cli::requireCurrentVersion(store, db);
         r = admin::checkDatabase(store, a.flags.contains(QStringLiteral("--repair")));
     } catch (const StoreError &e) {
         // A file too damaged to open is the check's answer, not a failure of the command.

@@ -63,13 +63,11 @@ void requireCount(const QString &command, const QStringList &args, int count, co
         throw UsageError{QStringLiteral("%1 attend %2").arg(command, usage)};
 }
 
-// Only a database of the program is opened: another program's file is
-// refused before anything is read or written.
+// Only a database of the program, at this program's schema version, is
+// opened: another program's file is refused before anything is read or written.
 void openExisting(Store &store, const QString &db)
 {
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
-    openCalvenorDatabase(store, ConnectionConfig::fromLocator(db));
+    cli::openDatabase(store, db);
 }
 
 PersonYear personYear(Store &store, qint64 code, YearParts parts)
@@ -121,7 +119,7 @@ int createPublicHolidays(const QStringList &args, const QString &db, QTextStream
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--replace")) {
             replace = true;
-        } else if (args.at(i) == QLatin1String("--person") && i + 1 < args.size()) {
+        } else if (args.at(i) == QLatin1String("--person") && i + 1 < args.size() && code == 0) {
             code = parseCode(args.at(++i));
         } else {
             throw UsageError{QStringLiteral("create-public-holidays attend [--person CODE] [--replace], pas « %1 »").arg(args.at(i))};
@@ -199,8 +197,12 @@ int hourCount(const QStringList &args, const QString &db, QTextStream &out)
 int demo(const QStringList &args, const QString &db, QTextStream &out)
 {
     DemoOptions options;
+    QStringList seen; // each option once: a repeated one is a mistake, not the last word
     for (int i = 0; i < args.size(); ++i) {
         bool ok = false;
+        if (seen.contains(args.at(i)))
+            throw UsageError{QStringLiteral("demo : option « %1 » donnée deux fois").arg(args.at(i))};
+        seen << args.at(i);
         if (args.at(i) == QLatin1String("--persons") && i + 1 < args.size()) {
             options.persons = args.at(++i).toInt(&ok);
             if (!ok || options.persons < 1 || options.persons > 100000)
@@ -215,6 +217,7 @@ int demo(const QStringList &args, const QString &db, QTextStream &out)
     }
     if (db.isEmpty())
         throw UsageError{QStringLiteral("demo demande --db FICHIER")};
+    cli::requireExistingFolder(db);
     const ConnectionConfig config = ConnectionConfig::fromLocator(db);
     DemoSummary summary;
     // A new database: the schema and the whole school are built together and
@@ -234,7 +237,7 @@ int demo(const QStringList &args, const QString &db, QTextStream &out)
     }
     if (!created) {
         Store store;
-        openCalvenorDatabase(store, config);
+        openExisting(store, db);
         // The check and the school in one piece of work: two demo commands
         // at once make one school.
         Transaction work(store);

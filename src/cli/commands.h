@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+namespace calvenor {
+class Store;
+}
+
 namespace calvenor::cli {
 
 // Exit codes: 0 done; 1 the database failed; 2 bad arguments or input.
@@ -30,6 +34,25 @@ void requireNoArguments(const QString &command, const QStringList &args);
 // The text on one line: line breaks and tabulations become blanks (every
 // message on standard error is one line).
 QString oneLine(const QString &text);
+
+// A database that cannot be used as it is (another schema version): main
+// prints the message and exits with 1; nothing has been written.
+struct DatabaseRefused {
+    QString message;
+};
+// Which schema versions a command works on.
+enum class Versions { CurrentOnly, Any };
+// Opens the database named by --db for `command`: UsageError when none is
+// named; a file or server database that is not the program's is refused
+// (NotCalvenorDatabase) before anything is read or written; a database of an
+// older or newer schema version is refused with DatabaseRefused, which says
+// how to upgrade it, unless the command works on any version.
+void openDatabase(Store &store, const QString &db, Versions versions = Versions::CurrentOnly);
+// The version check of openDatabase alone, on an open store.
+void requireCurrentVersion(Store &store, const QString &db);
+// A new SQLite database goes into an existing folder only: a mistyped path
+// never creates folders (UsageError).
+void requireExistingFolder(const QString &db);
 
 } // namespace calvenor::cli
 

@@ -22,10 +22,7 @@ using calvenor::cli::UsageError;
 
 namespace {
 
-void printJson(QTextStream &out, const QJsonObject &object)
-{
-    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
-}
+using calvenor::cli::printJson;
 
 // Hours summed from single-precision values, printed to the hundredth of a
 // second's worth of precision they carry (no binary noise).
@@ -54,9 +51,7 @@ std::pair<QDate, QDate> parsePeriod(const QString &fromText, const QString &toTe
 
 void openExisting(Store &store, const QString &db)
 {
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
-    store.open(ConnectionConfig::fromLocator(db));
+    cli::openDatabase(store, db);
 }
 
 int sectorCount(const QStringList &args, const QString &db, QTextStream &out)

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 
 #include "calendar/timevalues.h"
+#include "shell/refusal.h"
 #include "store/database.h"
 #include "store/errors.h"
 #include "store/schema.h"
@@ -81,6 +82,7 @@ int runInit(const QString &db, const QStringList &args, QTextStream &out)
     cli::requireNoArguments(QStringLiteral("init"), args);
     if (db.isEmpty())
         throw UsageError{QStringLiteral("init demande --db FICHIER")};
+    cli::requireExistingFolder(db);
     // Built whole beside the target, then put in place only if nothing is
     // there: a concurrent init, a kill part-way or a failure never leaves a
     // half-made file, and nothing already there is touched.
@@ -259,5 +261,12 @@ int main(int argc, char **argv)
         return fail(cli::BadArguments, e.message);
     } catch (const StoreError &e) {
         return fail(cli::DatabaseFailure, e.message() + QStringLiteral(" [%1]").arg(e.number()));
+    } catch (const cli::DatabaseRefused &e) {
+        return fail(cli::DatabaseFailure, e.message);
+    } catch (const Refusal &r) {
+        // A rule's refusal: what was asked is not possible, nothing written.
+        return fail(cli::BadArguments, r.message());
+    } catch (const std::exception &e) {
+        return fail(cli::DatabaseFailure, QString::fromUtf8(e.what()));
     }
 }

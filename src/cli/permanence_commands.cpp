@@ -16,10 +16,7 @@ using calvenor::cli::UsageError;
 
 namespace {
 
-void printJson(QTextStream &out, const QJsonObject &object)
-{
-    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) << '\n';
-}
+using calvenor::cli::printJson;
 
 qint64 parseKey(const QString &text, const QString &what)
 {
@@ -41,9 +38,7 @@ QDate parseDate(const QString &text)
 
 void openExisting(Store &store, const QString &db)
 {
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
-    store.open(ConnectionConfig::fromLocator(db));
+    cli::openDatabase(store, db);
 }
 
 int permanenceFromModels(const QStringList &args, const QString &db, QTextStream &out)

@@ -52,7 +52,11 @@ int report(const QStringList &args, const QString &db, QTextStream &out)
     QString number;
     QString pdf;
     reports::ReportSelection selection;
+    QStringList given; // each option once: a repeated one is a mistake, not the last word
     auto value = [&](int &i) {
+        if (given.contains(args.at(i)))
+            throw UsageError{QStringLiteral("%1 est donné deux fois").arg(args.at(i))};
+        given << args.at(i);
         if (i + 1 >= args.size())
             throw UsageError{QStringLiteral("%1 attend une valeur").arg(args.at(i))};
         return args.at(++i);
@@ -101,11 +105,8 @@ int report(const QStringList &args, const QString &db, QTextStream &out)
         throw UsageError{QStringLiteral("le relevé %1 attend --from AAAA-MM-JJ --to AAAA-MM-JJ").arg(n)};
     if ((info->needs & reports::NeedsWeek) && !selection.week.isValid())
         throw UsageError{QStringLiteral("le relevé %1 attend --week LUNDI").arg(n)};
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
-
     Store store;
-    store.open(ConnectionConfig::fromLocator(db));
+    cli::openDatabase(store, db);
     reports::Report r;
     try {
         r = reports::loadReport(store, n, selection);
@@ -120,9 +121,7 @@ int report(const QStringList &args, const QString &db, QTextStream &out)
             throw;
         throw UsageError{QStringLiteral("impossible d'écrire « %1 »").arg(target.absoluteFilePath())};
     }
-    out << QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("pages"), pages}, {QStringLiteral("file"), target.absoluteFilePath()}})
-                                 .toJson(QJsonDocument::Compact))
-        << '\n';
+    cli::printJson(out, {{QStringLiteral("pages"), pages}, {QStringLiteral("file"), target.absoluteFilePath()}});
     return cli::Ok;
 }
 

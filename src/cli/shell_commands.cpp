@@ -25,8 +25,7 @@ int frenchPublicHolidays(const QStringList &args, QTextStream &out)
     for (const calendar::FrenchHoliday &h : calendar::frenchPublicHolidays(year))
         holidays.append(QJsonObject{{QStringLiteral("date"), h.date.toString(QStringLiteral("yyyy-MM-dd"))},
                                     {QStringLiteral("description"), h.description}});
-    out << QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("holidays"), holidays}}).toJson(QJsonDocument::Compact))
-        << '\n';
+    cli::printJson(out, {{QStringLiteral("holidays"), holidays}});
     return cli::Ok;
 }
 

@@ -22,6 +22,8 @@ int jobDescription(const QStringList &args, const QString &db, QTextStream &out)
     QString path;
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--out")) {
+            if (!path.isEmpty())
+                throw UsageError{QStringLiteral("--out est donné deux fois")};
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("--out attend un fichier .odt ou .docx")};
             path = args.at(++i);
@@ -45,11 +47,8 @@ int jobDescription(const QStringList &args, const QString &db, QTextStream &out)
         throw UsageError{QStringLiteral("dossier inexistant : %1").arg(target.absolutePath())};
     if (target.isDir())
         throw UsageError{QStringLiteral("« %1 » est un dossier").arg(path)};
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
-
     Store store;
-    store.open(ConnectionConfig::fromLocator(db));
+    cli::openDatabase(store, db);
     if (!staff::jobDocumentValues(store, person))
         throw UsageError{QStringLiteral("personne inconnue : %1").arg(person)};
     try {
@@ -61,10 +60,8 @@ int jobDescription(const QStringList &args, const QString &db, QTextStream &out)
             throw;
         throw UsageError{QStringLiteral("impossible d'écrire « %1 »").arg(target.absoluteFilePath())};
     }
-    out << QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("file"), target.absoluteFilePath()},
-                                                       {QStringLiteral("format"), staff::documentExtension(*format)}})
-                                 .toJson(QJsonDocument::Compact))
-        << '\n';
+    cli::printJson(out, {{QStringLiteral("file"), target.absoluteFilePath()},
+                         {QStringLiteral("format"), staff::documentExtension(*format)}});
     return cli::Ok;
 }
 

@@ -18,11 +18,11 @@ using calvenor::cli::printJson;
 namespace {
 
 
+// Both commands work on a database of any version: saying it, and bringing
+// it to this program's.
 void openExisting(Store &store, const QString &db)
 {
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
-    store.open(ConnectionConfig::fromLocator(db));
+    cli::openDatabase(store, db, cli::Versions::Any);
 }
 
 int version(const QStringList &args, const QString &db, QTextStream &out)

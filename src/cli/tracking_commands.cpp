@@ -29,6 +29,8 @@ WeekArguments parseWeekArguments(const QString &command, const QStringList &args
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--person")) {
+            if (a.person)
+                throw UsageError{QStringLiteral("%1 : --person est donné deux fois").arg(command)};
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("--person attend un code de personne")};
             bool ok = false;
@@ -54,9 +56,7 @@ WeekArguments parseWeekArguments(const QString &command, const QStringList &args
 
 void openExisting(Store &store, const QString &db)
 {
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
-    store.open(ConnectionConfig::fromLocator(db));
+    cli::openDatabase(store, db);
 }
 
 void requirePerson(Store &store, const std::optional<qint64> &person)

@@ -53,10 +53,8 @@ int rotation(const QStringList &args, const QString &db, QTextStream &out)
         if (templates.size() > staff::kRotationPositions)
             throw UsageError{QStringLiteral("une rotation compte au plus %1 modèles de semaine").arg(staff::kRotationPositions)};
     }
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
     Store store;
-    store.open(ConnectionConfig::fromLocator(db));
+    cli::openDatabase(store, db);
     if (!store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(Store::q(QStringLiteral("Code personnel")), Store::q(QStringLiteral("Personnel"))),
                       {person})
              .isValid())
@@ -70,7 +68,7 @@ int rotation(const QStringList &args, const QString &db, QTextStream &out)
     } catch (const Refusal &r) {
         throw UsageError{r.message()};
     }
-    out << QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("weeks"), weeks}}).toJson(QJsonDocument::Compact)) << '\n';
+    cli::printJson(out, {{QStringLiteral("weeks"), weeks}});
     return cli::Ok;
 }
 

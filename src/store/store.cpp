@@ -91,8 +91,16 @@ ConnectionConfig ConnectionConfig::fromLocator(const QString &locator)
             c.port = locatorPort(value);
         } else if (key == QLatin1String("user")) {
             c.user = value;
+        } else if (key == QLatin1String("sslmode")) {
+            // How the connection is encrypted and the server verified, in
+            // libpq's own words; anything else would be passed on unchecked.
+            static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                           QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+            if (!modes.contains(value))
+                badLocator(QStringLiteral("sslmode « %1 » inconnu (attendu %2)").arg(value, modes.join(QStringLiteral(", "))));
+            c.sslMode = value;
         } else {
-            badLocator(QStringLiteral("paramètre inconnu « %1 » (seuls host, port et user sont acceptés)").arg(key));
+            badLocator(QStringLiteral("paramètre inconnu « %1 » (seuls host, port, user et sslmode sont acceptés)").arg(key));
         }
     }
     if (c.host.isEmpty())
@@ -292,6 +300,8 @@ void Store::open(const ConnectionConfig &config, bool create)
     db.setUserName(config.user);
     db.setPassword(config.password);
     QString options = QStringLiteral("connect_timeout=10;application_name=Calvenor@") + connectionHostName();
+    if (!config.sslMode.isEmpty())
+        options += QStringLiteral(";sslmode=") + config.sslMode;
     if (!config.options.isEmpty())
         options += QLatin1Char(';') + config.options;
     db.setConnectOptions(options);

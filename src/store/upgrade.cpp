@@ -1073,6 +1073,8 @@ QString runPgTool(const QString &program, const QStringList &args, const Connect
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!config.password.isEmpty())
         env.insert(QStringLiteral("PGPASSWORD"), config.password);
+    if (!config.sslMode.isEmpty())
+        env.insert(QStringLiteral("PGSSLMODE"), config.sslMode);
     process.setProcessEnvironment(env);
     process.start(program, args);
     ok = process.waitForStarted(-1) && process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
