@@ -11,7 +11,7 @@ DB="$("$ROOT/build/calvenor-cli" where 2>/dev/null | sed -n 's/.*"database":"\([
 if [ -n "$DB" ] && [ ! -e "$DB" ] && [ -t 0 ]; then
   read -r -p "Créer une base de démonstration ? [o/N] " answer
   case "$answer" in
-    o|O|oui|Oui|OUI) "$ROOT/build/calvenor-cli" --db "$DB" demo ;;
+    o|O|oui|Oui|OUI) mkdir -p "$(dirname "$DB")" && "$ROOT/build/calvenor-cli" --db "$DB" demo ;;
   esac
 fi
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/calvenor-xdg.XXXXXX)}"
