@@ -289,7 +289,7 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         const ConnectionConfig config =
             ConnectionConfig::fromLocator(QStringLiteral("postgresql://calvenor@db.example:5433/calvenor?sslmode=") + mode);
-        QCOMPARE(config.sslMode, mode);
+        QCOMPARE(config.options, QStringLiteral("sslmode=") + mode);
         QCOMPARE(config.host, QStringLiteral("db.example"));
         QCOMPARE(config.port, 5433);
         const Run r = cli({QStringLiteral("--db"), QStringLiteral("postgresql://calvenor@db.example/calvenor?sslmode=") + mode,

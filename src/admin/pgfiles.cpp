@@ -35,8 +35,10 @@ QProcessEnvironment toolEnvironment(const ConnectionConfig &config, const QStrin
         env.insert(QStringLiteral("PGUSER"), config.user);
     if (!config.password.isEmpty())
         env.insert(QStringLiteral("PGPASSWORD"), config.password);
-    if (!config.sslMode.isEmpty())
-        env.insert(QStringLiteral("PGSSLMODE"), config.sslMode);
+    // libpq's tools take the connection's sslmode from the environment.
+    for (const QString &option : config.options.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (option.startsWith(QLatin1String("sslmode=")))
+            env.insert(QStringLiteral("PGSSLMODE"), option.mid(8));
     env.insert(QStringLiteral("PGDATABASE"), database);
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("Calvenor-sauvegarde"));

@@ -98,7 +98,7 @@ ConnectionConfig ConnectionConfig::fromLocator(const QString &locator)
                                            QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
             if (!modes.contains(value))
                 badLocator(QStringLiteral("sslmode « %1 » inconnu (attendu %2)").arg(value, modes.join(QStringLiteral(", "))));
-            c.sslMode = value;
+            c.options = QStringLiteral("sslmode=") + value;
         } else {
             badLocator(QStringLiteral("paramètre inconnu « %1 » (seuls host, port, user et sslmode sont acceptés)").arg(key));
         }
@@ -300,8 +300,6 @@ void Store::open(const ConnectionConfig &config, bool create)
     db.setUserName(config.user);
     db.setPassword(config.password);
     QString options = QStringLiteral("connect_timeout=10;application_name=Calvenor@") + connectionHostName();
-    if (!config.sslMode.isEmpty())
-        options += QStringLiteral(";sslmode=") + config.sslMode;
     if (!config.options.isEmpty())
         options += QLatin1Char(';') + config.options;
     db.setConnectOptions(options);

@@ -42,10 +42,9 @@ struct ConnectionConfig {
     QString user;
     QString password;    // never written anywhere; from the environment or a prompt
     QString options;     // extra QPSQL connect options
-    QString sslMode;     // PostgreSQL: libpq's sslmode (disable ... verify-full); empty: libpq's default
     int busyTimeoutMs = 5000; // SQLite: how long a write waits for another program's lock
 
-    // "postgresql://user@host:port/db?host=/socket/dir&sslmode=require" or a plain file path.
+    // "postgresql://user@host:port/db?host=/socket/dir" or a plain file path.
     static ConnectionConfig fromLocator(const QString &locator);
     QString describe() const; // for messages: the file path, or user@host:port/db
 };

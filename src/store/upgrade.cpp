@@ -1073,8 +1073,10 @@ QString runPgTool(const QString &program, const QStringList &args, const Connect
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!config.password.isEmpty())
         env.insert(QStringLiteral("PGPASSWORD"), config.password);
-    if (!config.sslMode.isEmpty())
-        env.insert(QStringLiteral("PGSSLMODE"), config.sslMode);
+    // libpq's tools take the connection's sslmode from the environment.
+    for (const QString &option : config.options.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (option.startsWith(QLatin1String("sslmode=")))
+            env.insert(QStringLiteral("PGSSLMODE"), option.mid(8));
     process.setProcessEnvironment(env);
     process.start(program, args);
     ok = process.waitForStarted(-1) && process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
