@@ -82,6 +82,8 @@ CreationWizard::CreationWizard(Store &store, int schoolYear, QWidget *parent)
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
+    fitComboToContents(m_grade);
+    fitComboToContents(m_category);
     auto *jobForm = new QFormLayout(job);
     jobForm->addRow(tr("Grade:"), m_grade);
     jobForm->addRow(tr("Catégorie de personnel:"), m_category);

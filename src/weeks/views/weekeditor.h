@@ -10,6 +10,8 @@
 // lives as long as the program; the day clipboard is the editor's own.
 #pragma once
 
+#include "store/optimistic.h"
+
 #include "weeks/activity.h"
 #include "weeks/weekgrid.h"
 
@@ -86,7 +88,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void runDialog(const Activity &activity);
+    // `version`: of a stored activity, as read when the dialog opened it.
+    void runDialog(const Activity &activity, RecordVersion version = {});
     bool run(const QString &text, const std::function<ActivityChange()> &operation, const QString &procedure,
              const std::function<void(bool)> &also = {});
 
