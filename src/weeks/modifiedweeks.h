@@ -9,12 +9,11 @@
 // planning.
 #pragma once
 
+#include "store/optimistic.h"
 #include "store/store.h"
 
 #include <QDate>
 #include <QString>
-
-#include "store/optimistic.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "permanence/views/categorychooser.h"
 
-#include "store/errors.h"
 #include "shell/views/viewsupport.h"
+#include "store/errors.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

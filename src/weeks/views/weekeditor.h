@@ -10,8 +10,6 @@
 // lives as long as the program; the day clipboard is the editor's own.
 #pragma once
 
-#include "store/optimistic.h"
-
 #include "weeks/activity.h"
 #include "weeks/weekgrid.h"
 
