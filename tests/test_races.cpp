@@ -7,7 +7,14 @@
 // of its piece of work (its check done, its write not yet committed) while
 // the second starts the same work on its own connection, in a thread of its
 // own; the second must wait, and find the first's work when it goes on.
+#include "admin/referencelists.h"
 #include "calendar/demo.h"
+#include "permanence/categories.h"
+#include "permanence/permanencedays.h"
+#include "staff/jobdescription.h"
+#include "staff/weeklyplanning.h"
+#include "tracking/actualhours.h"
+#include "weeks/modifiedweeks.h"
 #include "shell/settings.h"
 #include "shell/users.h"
 #include "shell/rights.h"
@@ -235,6 +242,104 @@ RecordKind activityKind()
             [&table](Store &s, qint64 key) { return weeks::readActivity(s, table, key)->comment; }};
 }
 
+// The records most often open on two workstations at once: the lists of
+// reference, the permanence days and types, the comments of a week.
+RecordKind sectorKind()
+{
+    const auto kind = admin::SectorKind::Activity;
+    return {[kind](Store &s) { return admin::saveSector(s, kind, admin::Sector{0, QStringLiteral("Cuisine"), {}, 255, true}); },
+            [kind](Store &s, qint64 key) { return readVersioned(s, admin::sectorRecordRows(kind, key), [] {}); },
+            [kind](Store &s, qint64 key, const QString &name, RecordVersion *v) {
+                admin::Sector sector = *admin::loadSector(s, kind, key);
+                sector.nom = name;
+                admin::saveSector(s, kind, sector, v);
+            },
+            [kind](Store &s, qint64 key) { return admin::loadSector(s, kind, key)->nom; }};
+}
+
+RecordKind gradeKind()
+{
+    return {[](Store &s) { return admin::saveGrade(s, admin::Grade{0, QStringLiteral("Agent")}); },
+            [](Store &s, qint64 key) { return readVersioned(s, admin::gradeRecordRows(key), [] {}); },
+            [](Store &s, qint64 key, const QString &name, RecordVersion *v) { admin::saveGrade(s, admin::Grade{key, name}, v); },
+            [](Store &s, qint64 key) { return admin::loadGrade(s, key)->libelle; }};
+}
+
+RecordKind permanenceDayKind()
+{
+    return {[](Store &s) {
+                permanence::DayRecord day;
+                day.jour = QDate(2025, 10, 27);
+                day.type = permanence::savePermanenceType(s, {0, QStringLiteral("Accueil"), QString()});
+                const qint64 person = addPerson(s, QStringLiteral("Martin"));
+                permanence::savePersonDay(s, person, day);
+                return permanence::readPersonDay(s, person, day.jour)->numero;
+            },
+            [](Store &s, qint64 numero) { return readVersioned(s, permanence::personDayRecordRows(numero), [] {}); },
+            [](Store &s, qint64 numero, const QString &comment, RecordVersion *v) {
+                const qint64 person = s.scalar(QStringLiteral("SELECT \"Code personnel\" FROM \"Jours_travailles\" WHERE \"Numero jour\" = ?"),
+                                               {numero})
+                                          .toLongLong();
+                permanence::DayRecord day = *permanence::readPersonDay(s, person, QDate(2025, 10, 27));
+                day.commentaire = comment;
+                permanence::savePersonDay(s, person, day, v);
+            },
+            [](Store &s, qint64 numero) {
+                return s.scalar(QStringLiteral("SELECT \"Commentaire\" FROM \"Jours_travailles\" WHERE \"Numero jour\" = ?"), {numero})
+                    .toString()
+                    .trimmed();
+            }};
+}
+
+RecordKind permanenceTypeKind()
+{
+    return {[](Store &s) { return permanence::savePermanenceType(s, {0, QStringLiteral("Accueil"), QString()}); },
+            [](Store &s, qint64 id) { return readVersioned(s, permanence::typeRecordRows(id), [] {}); },
+            [](Store &s, qint64 id, const QString &name, RecordVersion *v) {
+                permanence::savePermanenceType(s, {id, name, QStringLiteral("Portes ouvertes")}, v);
+            },
+            [](Store &s, qint64 id) { return permanence::readPermanenceType(s, id)->nom; }};
+}
+
+RecordKind modifiedWeekKind()
+{
+    return {[](Store &s) { return weeks::openModifiedWeek(s, addPerson(s, QStringLiteral("Martin")), QDate(2025, 10, 6)).week.id; },
+            [](Store &s, qint64 id) { return readVersioned(s, weeks::modifiedWeekCommentRows(id), [] {}); },
+            [](Store &s, qint64 id, const QString &comment, RecordVersion *v) { weeks::saveModifiedWeekComment(s, id, comment, v); },
+            [](Store &s, qint64 id) { return weeks::readModifiedWeek(s, id)->comment.trimmed(); }};
+}
+
+RecordKind weeklyCommentKind()
+{
+    return {[](Store &s) { return addPerson(s, QStringLiteral("Martin")); },
+            [](Store &s, qint64 person) { return readVersioned(s, staff::weeklyCommentRows(person), [] {}); },
+            [](Store &s, qint64 person, const QString &comment, RecordVersion *v) { staff::saveWeeklyComment(s, person, comment, v); },
+            [](Store &s, qint64 person) { return staff::readWeeklyComment(s, person).trimmed(); }};
+}
+
+RecordKind actualWeekCommentKind()
+{
+    return {[](Store &s) {
+                return s.insert(QStringLiteral("Horaire_reel"), {QStringLiteral("Code personnel"), QStringLiteral("Numero semaine"), QStringLiteral("date_debut")},
+                                {addPerson(s, QStringLiteral("Martin")), 41, QDate(2025, 10, 6)}, QStringLiteral("Numero horaire"));
+            },
+            [](Store &s, qint64 key) { return readVersioned(s, tracking::weekCommentRows(key), [] {}); },
+            [](Store &s, qint64 key, const QString &comment, RecordVersion *v) { tracking::saveWeekComment(s, key, comment, v); },
+            [](Store &s, qint64 key) {
+                return s.scalar(QStringLiteral("SELECT \"Commentaire\" FROM \"Horaire_reel\" WHERE \"Numero horaire\" = ?"), {key}).toString();
+            }};
+}
+
+RecordKind jobSectionKind()
+{
+    return {[](Store &s) { return staff::createJobTemplate(s, QStringLiteral("Cuisinier")); },
+            [](Store &s, qint64 id) { return readVersioned(s, staff::jobSectionRows(staff::JobOwner::jobTemplate(id), 3), [] {}); },
+            [](Store &s, qint64 id, const QString &text, RecordVersion *v) {
+                staff::writeJobSection(s, staff::JobOwner::jobTemplate(id), 3, text, v);
+            },
+            [](Store &s, qint64 id) { return staff::readJobSection(s, staff::JobOwner::jobTemplate(id), 3).value_or(QString()); }};
+}
+
 } // namespace
 
 class TestRaces : public QObject {
@@ -305,17 +410,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("engine");
         QTest::addColumn<int>("kind");
-        const char *names[] = {"person", "settings", "template", "user", "absence", "activity"};
+        const char *names[] = {"person",          "settings",      "template",      "user",          "absence",
+                               "activity",        "sector",        "grade",         "permanence day", "permanence type",
+                               "modified week",   "weekly comment", "actual hours comment", "job text"};
         for (Engine e : engines())
-            for (int k = 0; k < 6; ++k)
+            for (int k = 0; k < int(std::size(names)); ++k)
                 QTest::addRow("%s %s", qPrintable(engineName(e)), names[k]) << int(e) << k;
     }
     void secondSaveIsRefused()
     {
         QFETCH(int, engine);
         QFETCH(int, kind);
-        const RecordKind record = std::vector<RecordKind>{personKind(), settingsKind(), templateKind(), userKind(), absenceKind(),
-                                                                  activityKind()}
+        const RecordKind record = std::vector<RecordKind>{personKind(),       settingsKind(),      templateKind(),
+                                                          userKind(),         absenceKind(),       activityKind(),
+                                                          sectorKind(),       gradeKind(),         permanenceDayKind(),
+                                                          permanenceTypeKind(), modifiedWeekKind(), weeklyCommentKind(),
+                                                          actualWeekCommentKind(), jobSectionKind()}
                                       .at(kind);
         TestDatabase db(fetchEngine(engine));
         Store &a = db.store();

@@ -9,6 +9,8 @@
 
 #include "admin/views/referencelistview.h"
 #include "calendar/demo.h"
+#include "permanence/categories.h"
+#include "permanence/views/daydialog.h"
 #include "reports/views/printpreview.h"
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
@@ -159,6 +161,8 @@ private Q_SLOTS:
     void missingFolderIsRefused();
     void settingsWarnOfCollidingColours();
     void consistentDetails();
+    void anotherWorkstationSavedMeanwhile_data();
+    void anotherWorkstationSavedMeanwhile();
 
 private:
     QTemporaryDir m_config;
@@ -202,6 +206,17 @@ void TestViewUx::escapeClosesOnlyThePopup_data()
     QTest::newRow("grades") << "Gestion_grades" << "mnuoutilsGestion_grade";
     QTest::newRow("week templates") << "modele_semaine" << "Mnu_modele_semaine";
     QTest::newRow("first steps") << "Premiers_pas" << "M_premiers_pas";
+    QTest::newRow("person search") << "Recherche_personne" << "mnuPersonnelGestion_personnel";
+    QTest::newRow("permanence table") << "Gestion_permanence" << "M_affichage_permanence";
+    QTest::newRow("on-call table") << "Astreintes" << "M_affichage_astreintes";
+    QTest::newRow("staff categories") << "Gestion_categories" << "mnuoutilsGestion_categoriepersonnel";
+    QTest::newRow("permanence types") << "Gestion_type_permanence" << "M_gestion_type_permanence";
+    QTest::newRow("rotation overview") << "Saisie_modele_semaine_annuel" << "mnuPersonnel_rotation_semaine";
+    QTest::newRow("actual hours of the year") << "Saisie_horaire_annuel" << "Saisie_heure";
+    QTest::newRow("overtime follow-up") << "Suivi_heures_supp" << "M_suivi_heures_supp";
+    QTest::newRow("hours by activity sector") << "Decompte_par_sa" << "M_suivi_decompte_heure_sa";
+    QTest::newRow("daily timetable") << "Affichage_edt" << "mnuPersonnelPlanningJournalier";
+    QTest::newRow("job description templates") << "modele_fiche_poste" << "Mnu_modele_fiche_poste";
 }
 
 void TestViewUx::escapeClosesOnlyThePopup()
@@ -701,4 +716,82 @@ void TestViewUx::consistentDetails()
 }
 
 QTEST_MAIN(TestViewUx)
+// ------------------------------------------------------- another workstation
+
+// A view that saved over another workstation's change would lose it without
+// a word: the save is refused with the Oui/Non offer; "Non" keeps what the
+// user typed on screen (and a second save is refused again), "Oui" shows
+// what is stored.
+void TestViewUx::anotherWorkstationSavedMeanwhile_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::newRow("grade list") << "grade";
+    QTest::newRow("permanence day") << "day";
+}
+
+void TestViewUx::anotherWorkstationSavedMeanwhile()
+{
+    QFETCH(QString, record);
+    Store &store = m_db->store();
+    QWidget *window = nullptr;
+    QLineEdit *edit = nullptr;
+    std::function<void()> save;
+    std::function<void()> theirs;   // the other workstation's save, without a version
+    std::function<QString()> stored;
+    std::unique_ptr<admin::ReferenceListView> grades;
+    std::unique_ptr<permanence::PermanenceDayDialog> day;
+    if (record == QLatin1String("grade")) {
+        const qint64 key = admin::saveGrade(store, admin::Grade{0, QStringLiteral("Agent de maîtrise")});
+        grades = std::make_unique<admin::ReferenceListView>(store, admin::ReferenceListView::Kind::Grades);
+        grades->selectKey(key);
+        grades->Modifier();
+        window = grades.get();
+        edit = grades->nameEdit();
+        save = [&] { grades->Enregistrer(); };
+        theirs = [&store, key] { admin::saveGrade(store, admin::Grade{key, QStringLiteral("Agent principal")}); };
+        stored = [&store, key] { return admin::loadGrade(store, key)->libelle; };
+    } else {
+        const QDate date(2025, 10, 27);
+        permanence::DayRecord r;
+        r.jour = date;
+        r.type = permanence::savePermanenceType(store, {0, QStringLiteral("Accueil des familles"), QString()});
+        permanence::savePersonDay(store, m_person, r);
+        day = std::make_unique<permanence::PermanenceDayDialog>(store, permanence::PermanenceDayDialog::Kind::Person, m_person,
+                                                                QStringLiteral("Modification"), date);
+        window = day.get();
+        edit = day->commentEdit();
+        save = [&] { day->Enregistrer(); };
+        theirs = [&store, this, date] {
+            permanence::DayRecord other = *permanence::readPersonDay(store, m_person, date);
+            other.commentaire = QStringLiteral("Agent principal");
+            permanence::savePersonDay(store, m_person, other);
+        };
+        stored = [&store, this, date] { return permanence::readPersonDay(store, m_person, date)->commentaire.trimmed(); };
+    }
+    window->show();
+    theirs();
+    edit->setText(QStringLiteral("Ma version"));
+    {
+        Answerer no(QMessageBox::No);
+        save();
+        save();
+        QCOMPARE(no.boxes.size(), 2);
+        QCOMPARE(no.boxes[0].title, QStringLiteral("Modification par un autre poste"));
+        QCOMPARE(no.boxes[0].icon, QMessageBox::Warning);
+    }
+    QCOMPARE(edit->text(), QStringLiteral("Ma version"));
+    QCOMPARE(stored(), QStringLiteral("Agent principal"));
+    {
+        Answerer yes(QMessageBox::Yes);
+        save();
+        QCOMPARE(yes.boxes.size(), 1);
+    }
+    QCOMPARE(edit->text(), QStringLiteral("Agent principal"));
+    // Reloaded, the next save goes through.
+    edit->setText(QStringLiteral("Ma version"));
+    save();
+    QCOMPARE(stored(), QStringLiteral("Ma version"));
+    QVERIFY(errorReports().isEmpty());
+}
+
 #include "test_view_ux.moc"

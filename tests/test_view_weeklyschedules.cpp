@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QMessageBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -215,6 +216,21 @@ void TestViewWeeklySchedules::weeklyPlanningCommands()
     QCOMPARE(view.totalText(), Decimal_to_heure(grid->grid().weekTotal()));
     // No Sunday row without Sunday work.
     QVERIFY(grid->isWeekdayHidden(7));
+    // "Voir le détail" opens the detail of the count, as in the annual planning.
+    {
+        auto *detail = view.findChild<QPushButton *>(QStringLiteral("Command1"));
+        QVERIFY(detail && detail->isEnabled());
+        Answerer answerer;
+        QStringList opened;
+        answerer.handler = [&opened](QWidget *modal) {
+            opened << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        };
+        detail->click();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY2(opened.first().startsWith(QLatin1String("calvenor::tracking::")), qPrintable(opened.first()));
+    }
 
     // The menu by kind of cell.
     const QList<weeks::ListedActivity> monday = weeks::listActivities(store, table, m_fixed);

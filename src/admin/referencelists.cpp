@@ -82,7 +82,15 @@ std::optional<Sector> loadSector(Store &store, SectorKind kind, qint64 key)
     return readSector(q);
 }
 
-qint64 saveSector(Store &store, SectorKind kind, const Sector &sector)
+RecordRows sectorRecordRows(SectorKind kind, qint64 key)
+{
+    return RecordRows(QStringLiteral("%1/%2").arg(sectorTable(kind)).arg(key), tr("le secteur"))
+        .add(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                 .arg(col("Nom"), col("Description"), col("Couleur"), Store::q(sectorTable(kind)), col("Numero secteur")),
+             {key});
+}
+
+qint64 saveSector(Store &store, SectorKind kind, const Sector &sector, RecordVersion *version)
 {
     const QString title = tr("Enregistrement du secteur");
     checkName(sector.nom, title);
@@ -90,6 +98,7 @@ qint64 saveSector(Store &store, SectorKind kind, const Sector &sector)
         refuseNoSector();
     const QString table = sectorTable(kind);
     if (sector.key > 0) {
+        VersionedSave save(store, sectorRecordRows(kind, sector.key), version);
         const std::optional<Sector> stored = loadSector(store, kind, sector.key);
         if (!stored)
             throw Refusal(title, tr("Ce secteur n'existe plus."));
@@ -98,6 +107,7 @@ qint64 saveSector(Store &store, SectorKind kind, const Sector &sector)
         store.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ? WHERE %5 = ?")
                        .arg(Store::q(table), col("Nom"), col("Description"), col("Couleur"), col("Numero secteur")),
                    {sector.nom, sector.description, sector.couleur, sector.key});
+        save.commit();
         return sector.key;
     }
     return store.insert(table, {QStringLiteral("Nom"), QStringLiteral("Description"), QStringLiteral("Couleur")},
@@ -163,12 +173,29 @@ QList<Grade> listGrades(Store &store)
     return list;
 }
 
-qint64 saveGrade(Store &store, const Grade &grade)
+std::optional<Grade> loadGrade(Store &store, qint64 key)
+{
+    QSqlQuery q = store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(col("Libellé emploi"), col("Grade"), col("Code grade")),
+                               {key});
+    if (!q.next())
+        return std::nullopt;
+    return Grade{key, Store::text(q.value(0))};
+}
+
+RecordRows gradeRecordRows(qint64 key)
+{
+    return RecordRows(QStringLiteral("Grade/%1").arg(key), tr("le grade"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(col("Libellé emploi"), col("Grade"), col("Code grade")), {key});
+}
+
+qint64 saveGrade(Store &store, const Grade &grade, RecordVersion *version)
 {
     checkName(grade.libelle, tr("Enregistrement du grade"));
     if (grade.key > 0) {
+        VersionedSave save(store, gradeRecordRows(grade.key), version);
         store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(col("Grade"), col("Libellé emploi"), col("Code grade")),
                    {grade.libelle, grade.key});
+        save.commit();
         return grade.key;
     }
     return store.insert(QStringLiteral("Grade"), {QStringLiteral("Libellé emploi")}, {grade.libelle}, QStringLiteral("Code grade"));

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "shell/refusal.h"
+#include "store/optimistic.h"
 #include "store/store.h"
 
 #include <QList>
@@ -45,7 +46,12 @@ std::optional<Sector> loadSector(Store &store, SectorKind kind, qint64 key);
 // existing one is updated (its `Affichage_edt` left as it is). Refused: an
 // empty name, a name longer than 255 characters, changing " Aucun" or naming
 // another sector so.
-qint64 saveSector(Store &store, SectorKind kind, const Sector &sector);
+// With `version` (read with sectorRecordRows when the sector was opened), an
+// existing sector that another workstation changed or deleted meanwhile is
+// not written (RecordChanged); the version then follows the save.
+qint64 saveSector(Store &store, SectorKind kind, const Sector &sector, RecordVersion *version = nullptr);
+// The values of a sector that saveSector writes.
+RecordRows sectorRecordRows(SectorKind kind, qint64 key);
 
 // True when an activity of any schedule uses the sector.
 bool sectorInUse(Store &store, SectorKind kind, qint64 key);
@@ -74,8 +80,12 @@ struct Grade {
 };
 
 QList<Grade> listGrades(Store &store);
-// Inserts (key 0) or updates; returns the key. An empty name is refused.
-qint64 saveGrade(Store &store, const Grade &grade);
+std::optional<Grade> loadGrade(Store &store, qint64 key);
+// Inserts (key 0) or updates; returns the key. An empty name is refused. With
+// `version` (gradeRecordRows), a grade changed or deleted meanwhile by another
+// workstation is not written (RecordChanged).
+qint64 saveGrade(Store &store, const Grade &grade, RecordVersion *version = nullptr);
+RecordRows gradeRecordRows(qint64 key);
 bool gradeInUse(Store &store, qint64 key);
 // Deletes the grade unless a person has it (InUse).
 DeleteOutcome deleteGrade(Store &store, qint64 key);

@@ -239,14 +239,20 @@ std::optional<Category> readCategory(Store &store, qint64 id)
     return list.first();
 }
 
-qint64 saveCategory(Store &store, qint64 id, const QString &name)
+RecordRows categoryRecordRows(qint64 id)
+{
+    return RecordRows(QStringLiteral("Categorie_personnel/%1").arg(id), tr("la catégorie de personnel"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Nom"), q("Categorie_personnel"), q("Id_categorie")), {id});
+}
+
+qint64 saveCategory(Store &store, qint64 id, const QString &name, RecordVersion *version)
 {
     const QString title = tr("Gestion des catégories de personnel");
     if (name.trimmed().isEmpty())
         throw Refusal(title, tr("Le nom de la catégorie ne peut pas être vide."));
     if (name.size() > 255)
         throw Refusal(title, tr("Le nom de la catégorie ne peut pas dépasser 255 caractères."));
-    Transaction work(store);
+    VersionedSave work(store, categoryRecordRows(id), id > 0 ? version : nullptr);
     if (id > 0) {
         const std::optional<Category> current = readCategory(store, id);
         if (!current)
@@ -317,7 +323,14 @@ std::optional<PermanenceType> readPermanenceType(Store &store, qint64 id)
     return PermanenceType{r.value(0).toLongLong(), Store::text(r.value(1)), Store::text(r.value(2))};
 }
 
-qint64 savePermanenceType(Store &store, const PermanenceType &type)
+RecordRows typeRecordRows(qint64 id)
+{
+    return RecordRows(QStringLiteral("Type_permanence/%1").arg(id), tr("le type de permanence"))
+        .add(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?").arg(q("Nom type"), q("Commentaire"), q("Type_permanence"), q("Numero type")),
+             {id});
+}
+
+qint64 savePermanenceType(Store &store, const PermanenceType &type, RecordVersion *version)
 {
     const QString title = tr("Gestion des types de permanence");
     if (type.nom.trimmed().isEmpty())
@@ -325,7 +338,7 @@ qint64 savePermanenceType(Store &store, const PermanenceType &type)
     if (type.nom.size() > 255 || type.commentaire.size() > 254)
         throw Refusal(title, tr("Le nom et la description ne peuvent pas dépasser 255 caractères."));
     if (type.id > 0) {
-        Transaction work(store);
+        VersionedSave work(store, typeRecordRows(type.id), version);
         if (!readPermanenceType(store, type.id))
             throw Refusal(title, tr("Ce type de permanence n'existe plus."));
         store.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?").arg(q("Type_permanence"), q("Nom type"), q("Commentaire"), q("Numero type")),
@@ -386,13 +399,22 @@ std::optional<DayRecord> readModelDay(Store &store, qint64 category, const QDate
     return std::move(models.front().day);
 }
 
-void saveModelDay(Store &store, qint64 category, const QDate &original, const DayRecord &day)
+RecordRows modelDayRecordRows(qint64 category, const QDate &day)
+{
+    return RecordRows(QStringLiteral("Modele_jour_permanence/%1/%2").arg(category).arg(day.toString(Qt::ISODate)),
+                      tr("le jour de permanence modèle"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+                 .arg(quotedList(modelColumns()), q("Modele_jour_permanence"), q("Id_categorie_personnel"), q("Jour")),
+             {category, day});
+}
+
+void saveModelDay(Store &store, qint64 category, const QDate &original, const DayRecord &day, RecordVersion *version)
 {
     if (!day.type)
         throw Refusal(noTypeTitle(), noTypeMessage());
     if (!day.jour.isValid())
         throw Refusal(noTypeTitle(), tr("La date de la journée n'est pas valide."));
-    Transaction work(store);
+    VersionedSave work(store, modelDayRecordRows(category, original), original.isValid() ? version : nullptr);
     if (!categoryExists(store, category))
         throw Refusal(noTypeTitle(), tr("Enregistrez d'abord la catégorie."));
     ensureMayChangeCategory(store, category);

@@ -52,7 +52,10 @@ std::optional<Category> readCategory(Store &store, qint64 id);
 // "Enregistrer": a new category (id 0) is inserted, with one right "Aucun"
 // per user, as one piece of work; an existing one is renamed. Returns the key.
 // Refusals: an empty name, changing " Aucune" or naming another category so.
-qint64 saveCategory(Store &store, qint64 id, const QString &name);
+// With `version` (categoryRecordRows), a category renamed or deleted meanwhile
+// by another workstation is not written (RecordChanged).
+qint64 saveCategory(Store &store, qint64 id, const QString &name, RecordVersion *version = nullptr);
+RecordRows categoryRecordRows(qint64 id);
 
 // " Aucune" cannot be deleted (title "Opération non autorisée").
 bool isProtectedCategory(Store &store, qint64 id);
@@ -77,7 +80,10 @@ QList<PermanenceType> listPermanenceTypes(Store &store);
 std::optional<PermanenceType> readPermanenceType(Store &store, qint64 id);
 // Inserts (id 0; the description is stored followed by one blank, as the
 // program always did) or updates a type; returns its key. Refusal: an empty name.
-qint64 savePermanenceType(Store &store, const PermanenceType &type);
+// With `version` (typeRecordRows), a type changed or deleted meanwhile by
+// another workstation is not written (RecordChanged).
+qint64 savePermanenceType(Store &store, const PermanenceType &type, RecordVersion *version = nullptr);
+RecordRows typeRecordRows(qint64 id);
 
 // Where a type is used.
 struct TypeUse {
@@ -105,7 +111,10 @@ std::optional<DayRecord> readModelDay(Store &store, qint64 category, const QDate
 // or the model day of `original` changed (its date may change). Refusals: no
 // type, an unknown type, a category not saved yet, another model day of the
 // category on that date, no right.
-void saveModelDay(Store &store, qint64 category, const QDate &original, const DayRecord &day);
+// With `version` (modelDayRecordRows of `original`), a model day changed or
+// deleted meanwhile by another workstation is not written (RecordChanged).
+void saveModelDay(Store &store, qint64 category, const QDate &original, const DayRecord &day, RecordVersion *version = nullptr);
+RecordRows modelDayRecordRows(qint64 category, const QDate &day);
 // Deletes the category's model day of that date.
 void deleteModelDay(Store &store, qint64 category, const QDate &day);
 

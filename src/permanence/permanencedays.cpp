@@ -168,7 +168,15 @@ int personDayCount(Store &store, qint64 person)
         .toInt();
 }
 
-staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord &day)
+RecordRows personDayRecordRows(qint64 numero)
+{
+    return RecordRows(QStringLiteral("Jours_travailles/%1").arg(numero), tr("la journée de permanence"))
+        .add(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                 .arg(q("Code personnel"), q("Jour"), quotedList(copiedColumns()), q("Jours_travailles"), q("Numero jour")),
+             {numero});
+}
+
+staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord &day, RecordVersion *version)
 {
     if (!day.type)
         throw Refusal(noTypeTitle(), noTypeMessage());
@@ -185,7 +193,10 @@ staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord
                               timeValue(day.times.finMatin),
                               timeValue(day.times.debutAm),
                               timeValue(day.times.finAm)};
-    return staff::recordPermanenceChange(store, {person}, [&] {
+    // A stored day is checked against the version its dialog read, inside
+    // the same piece of work as the change.
+    VersionedSave save(store, personDayRecordRows(day.numero), day.numero > 0 ? version : nullptr);
+    staff::PlanningChange change = staff::recordPermanenceChange(store, {person}, [&] {
         const bool existing = day.numero > 0
             && store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND %3 = ?").arg(q("Numero jour"), q("Jours_travailles"), q("Code personnel")),
                             {day.numero, person})
@@ -210,6 +221,8 @@ staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord
             store.insertRow(u("Jours_travailles"), QStringList{u("Code personnel"), u("Jour")} + copiedColumns(), bound);
         }
     });
+    save.commit();
+    return change;
 }
 
 staff::PlanningChange pastePersonDays(Store &store, const QList<PasteItem> &items, bool cut)

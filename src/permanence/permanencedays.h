@@ -14,6 +14,7 @@
 
 #include "shell/sharedvalues.h"
 #include "staff/annualplanningedit.h"
+#include "store/optimistic.h"
 
 #include <QDate>
 #include <QList>
@@ -78,7 +79,12 @@ int personDayCount(Store &store, qint64 person);
 // changed in place; otherwise the person's days of that date are replaced by
 // this one. The comment is stored by commentForStorage(). Refusals: no type
 // (noTypeTitle / noTypeMessage), an unknown type, no right on the person.
-staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord &day);
+// With `version` (personDayRecordRows, read when the dialog opened the day), a
+// stored day that another workstation changed or deleted meanwhile is not
+// written (RecordChanged).
+staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord &day, RecordVersion *version = nullptr);
+// The values of a stored day (`Numero jour`) that savePersonDay writes.
+RecordRows personDayRecordRows(qint64 numero);
 
 // One day to paste: the source day, and where it goes.
 struct PasteItem {

@@ -302,7 +302,7 @@ QList<CategoryRight> userRights(Store &store, qint64 code)
     return list;
 }
 
-void setUserRight(Store &store, qint64 code, qint64 categoryId, const QString &level)
+void setUserRight(Store &store, qint64 code, qint64 categoryId, const QString &level, const QString *shown)
 {
     if (!accessLevelTexts().contains(level))
         refuse(QT_TRANSLATE_NOOP("Users", "Le niveau de droit « %1 » est inconnu."), level);
@@ -311,6 +311,18 @@ void setUserRight(Store &store, qint64 code, qint64 categoryId, const QString &l
     const QVariant exists = store.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %3 = ?")
                                              .arg(col("Droit"), col("Id_user"), col("Id_categorie")),
                                          {code, categoryId});
+    if (shown) {
+        // The level as stored now ("Aucun" without a row) against the one shown.
+        const QString stored = exists.toInt() > 0
+            ? accessLevelText(accessLevelFromText(Store::text(store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+                                                                                 .arg(col("Niveau_droit"), col("Droit"), col("Id_user"),
+                                                                                      col("Id_categorie")),
+                                                                             {code, categoryId}))))
+            : accessLevelText(AccessLevel::Aucun);
+        const bool userGone = !store.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(col("Utilisateur"), col("Code")), {code}).isValid();
+        if (userGone || stored.compare(shown->trimmed(), Qt::CaseInsensitive) != 0)
+            throw RecordChanged(QCoreApplication::translate("Users", "le droit de l'utilisateur sur cette catégorie"), userGone);
+    }
     if (exists.toInt() > 0)
         store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
                        .arg(col("Droit"), col("Niveau_droit"), col("Id_user"), col("Id_categorie")),

@@ -103,6 +103,8 @@ struct CategoryRight {
 // without a row for the user shows "Aucun".
 QList<CategoryRight> userRights(Store &store, qint64 code);
 // Writes one level (creating the row when the user has none for the category).
-void setUserRight(Store &store, qint64 code, qint64 categoryId, const QString &level);
+// With `shown` (the level the view showed before the change), a level that
+// another workstation changed meanwhile is not overwritten (RecordChanged).
+void setUserRight(Store &store, qint64 code, qint64 categoryId, const QString &level, const QString *shown = nullptr);
 
 } // namespace calvenor::users

@@ -594,11 +594,21 @@ std::optional<HolidayRecord> readPublicHoliday(Store &store, qint64 person, cons
     return r;
 }
 
-PlanningChange savePublicHoliday(Store &store, qint64 person, const HolidayRecord &record)
+RecordRows holidayRecordRows(qint64 id)
+{
+    return RecordRows(QStringLiteral("Jour_ferie_personnel/%1").arg(id), s("le jour férié"))
+        .add(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 = ?")
+                 .arg(q(QStringLiteral("Id_personnel")), q(QStringLiteral("Date_jour_ferie")), q(QStringLiteral("Travail")),
+                      q(QStringLiteral("Duree")), q(QStringLiteral("Notes")), q(QStringLiteral("Jour_ferie_personnel")),
+                      q(QStringLiteral("Id_jour_ferie"))),
+             {id});
+}
+
+PlanningChange savePublicHoliday(Store &store, qint64 person, const HolidayRecord &record, RecordVersion *version)
 {
     if (!record.date.isValid())
         throw Refusal(s("Détail de la journée fériée"), s("La date du jour férié n'est pas valide."));
-    Transaction work(store);
+    VersionedSave work(store, holidayRecordRows(record.id), record.id > 0 ? version : nullptr);
     ensurePerson(store, person);
     const QVariant other = store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %1 <> ?")
                                             .arg(q(QStringLiteral("Id_jour_ferie")), q(QStringLiteral("Jour_ferie_personnel")),

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "calendar/publicholidays.h"
+#include "store/optimistic.h"
 
 #include <QDate>
 #include <QList>
@@ -134,7 +135,10 @@ struct HolidayRecord {
 std::optional<HolidayRecord> readPublicHoliday(Store &store, qint64 person, const QDate &day);
 // Saves the dialog's record: a new row for the person, or the row `record.id`
 // changed. Refusal when another holiday of the person has that date.
-PlanningChange savePublicHoliday(Store &store, qint64 person, const HolidayRecord &record);
+// With `version` (holidayRecordRows), a row another workstation changed or
+// deleted meanwhile is not written (RecordChanged).
+PlanningChange savePublicHoliday(Store &store, qint64 person, const HolidayRecord &record, RecordVersion *version = nullptr);
+RecordRows holidayRecordRows(qint64 id);
 
 // -------------------------------------------------------- permanence days
 

@@ -136,14 +136,23 @@ std::optional<QString> readJobSection(Store &store, const JobOwner &owner, int s
     return Store::text(row.value(0));
 }
 
-void writeJobSection(Store &store, const JobOwner &owner, int section, const QString &text)
+RecordRows jobSectionRows(const JobOwner &owner, int section)
 {
     const JobSection &s = jobSection(section);
+    return RecordRows(QStringLiteral("%1/%2/%3").arg(ownerTable(owner)).arg(owner.key).arg(section), tr("le texte de la fiche de poste"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(Store::q(s.column), ownerTable(owner), ownerKey(owner)), {owner.key});
+}
+
+void writeJobSection(Store &store, const JobOwner &owner, int section, const QString &text, RecordVersion *version)
+{
+    const JobSection &s = jobSection(section);
+    VersionedSave save(store, jobSectionRows(owner, section), version);
     QSqlQuery done = store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(ownerTable(owner), Store::q(s.column), ownerKey(owner)),
                                 {storedText(text), owner.key});
     if (done.numRowsAffected() == 0)
         throw Refusal(tr("Fiche de poste"), owner.kind == JobOwner::Person ? tr("Cette personne n'existe plus : le texte n'a pas été enregistré.")
                                                                           : tr("Ce modèle n'existe plus : le texte n'a pas été enregistré."));
+    save.commit();
 }
 
 bool copyJobTexts(Store &store, qint64 person, const JobOwner &source)
@@ -193,12 +202,22 @@ qint64 createJobTemplate(Store &store, const QString &name)
                         QStringLiteral("Id_modele_fiche_poste"));
 }
 
-void renameJobTemplate(Store &store, qint64 id, const QString &name)
+RecordRows jobTemplateNameRows(qint64 id)
 {
+    return RecordRows(QStringLiteral("Modele_fiche_poste/%1").arg(id), tr("le modèle de fiche de poste"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Nom_modele_fiche_poste"), q("Modele_fiche_poste"), q("Id_modele_fiche_poste")),
+             {id});
+}
+
+void renameJobTemplate(Store &store, qint64 id, const QString &name, RecordVersion *version)
+{
+    const QString checked = checkedName(name);
+    VersionedSave save(store, jobTemplateNameRows(id), version);
     QSqlQuery done = store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q("Modele_fiche_poste"), q("Nom_modele_fiche_poste"), q("Id_modele_fiche_poste")),
-                                {checkedName(name), id});
+                                {checked, id});
     if (done.numRowsAffected() == 0)
         throw Refusal(tr("Attention"), tr("Ce modèle n'existe plus : il a sans doute été supprimé depuis un autre poste."));
+    save.commit();
 }
 
 void deleteJobTemplate(Store &store, qint64 id)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "shell/refusal.h"
+#include "store/optimistic.h"
 #include "store/store.h"
 
 #include <QList>
@@ -64,7 +65,10 @@ std::optional<JobTexts> readJobTexts(Store &store, const JobOwner &owner);
 std::optional<QString> readJobSection(Store &store, const JobOwner &owner, int section);
 // Writes one section's text as typed (an empty box stores the empty text).
 // Refusal when the owner no longer exists.
-void writeJobSection(Store &store, const JobOwner &owner, int section, const QString &text);
+// With `version` (jobSectionRows), a text another workstation changed
+// meanwhile is not overwritten (RecordChanged).
+void writeJobSection(Store &store, const JobOwner &owner, int section, const QString &text, RecordVersion *version = nullptr);
+RecordRows jobSectionRows(const JobOwner &owner, int section);
 
 // Replaces all twelve texts of `person` with those of `source` as they are
 // (empty and never-written ones included); the document path is not copied.
@@ -84,7 +88,10 @@ std::optional<QString> jobTemplateName(Store &store, qint64 id);
 // (title "Attention") for an empty name. Returns its key.
 qint64 createJobTemplate(Store &store, const QString &name);
 // Same refusal; Refusal when the template no longer exists.
-void renameJobTemplate(Store &store, qint64 id, const QString &name);
+// With `version` (jobTemplateNameRows), a name another workstation changed
+// meanwhile is not overwritten (RecordChanged).
+void renameJobTemplate(Store &store, qint64 id, const QString &name, RecordVersion *version = nullptr);
+RecordRows jobTemplateNameRows(qint64 id);
 // The persons who received its texts keep them.
 void deleteJobTemplate(Store &store, qint64 id);
 

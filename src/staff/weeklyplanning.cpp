@@ -4,6 +4,8 @@
 #include "store/store.h"
 #include "weeks/activity.h"
 
+#include <QCoreApplication>
+
 namespace calvenor::staff {
 
 namespace {
@@ -21,11 +23,22 @@ QString readWeeklyComment(Store &store, qint64 person)
                                                           {person})));
 }
 
-void saveWeeklyComment(Store &store, qint64 person, const QString &comment)
+RecordRows weeklyCommentRows(qint64 person)
 {
+    return RecordRows(QStringLiteral("Personnel/%1/commentaire_planning_hebdo").arg(person),
+                      QCoreApplication::translate("WeeklyPlanning", "le commentaire du planning hebdomadaire"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                 .arg(q(QStringLiteral("commentaire_planning_hebdo")), q(QStringLiteral("Personnel")), q(QStringLiteral("Code personnel"))),
+             {person});
+}
+
+void saveWeeklyComment(Store &store, qint64 person, const QString &comment, RecordVersion *version)
+{
+    VersionedSave save(store, weeklyCommentRows(person), version);
     store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                    .arg(q(QStringLiteral("Personnel")), q(QStringLiteral("commentaire_planning_hebdo")), q(QStringLiteral("Code personnel"))),
                {weeks::storedComment(comment), person});
+    save.commit();
 }
 
 QString jtlText(int days)

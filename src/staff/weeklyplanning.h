@@ -4,16 +4,17 @@
 // person's record (`commentaire_planning_hebdo`).
 #pragma once
 
-#include <QString>
+#include "store/optimistic.h"
 
-namespace calvenor {
-class Store;
-}
+#include <QString>
 
 namespace calvenor::staff {
 
 QString readWeeklyComment(Store &store, qint64 person);
-void saveWeeklyComment(Store &store, qint64 person, const QString &comment);
+// With `version` (weeklyCommentRows), a comment another workstation changed
+// meanwhile is not written (RecordChanged).
+void saveWeeklyComment(Store &store, qint64 person, const QString &comment, RecordVersion *version = nullptr);
+RecordRows weeklyCommentRows(qint64 person);
 
 // The estimated free days of the local authority Essaulme as the tab shows
 // them: "Nbre estimé de J.T.L. : 19,00".

@@ -4,6 +4,7 @@
 #include "calendar/timevalues.h"
 #include "shell/refusal.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -293,11 +294,21 @@ bool storeRecordTotal(Store &store, qint64 key, float total)
     return true;
 }
 
-void saveWeekComment(Store &store, qint64 key, const QString &comment)
+RecordRows weekCommentRows(qint64 key)
 {
+    return RecordRows(QStringLiteral("%1/%2").arg(kRecords).arg(key),
+                      QCoreApplication::translate("ActualHours", "le commentaire de la semaine d'horaires réels"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q(QStringLiteral("Commentaire")), q(kRecords), q(QStringLiteral("Numero horaire"))),
+             {key});
+}
+
+void saveWeekComment(Store &store, qint64 key, const QString &comment, RecordVersion *version)
+{
+    VersionedSave save(store, weekCommentRows(key), version);
     store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                    .arg(q(kRecords), q(QStringLiteral("Commentaire")), q(QStringLiteral("Numero horaire"))),
                {comment, key});
+    save.commit();
 }
 
 PreviousWeek previousWeek(const QDate &today)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "shell/refusal.h"
+#include "store/optimistic.h"
 #include "store/store.h"
 #include "tracking/generation.h"
 
@@ -97,7 +98,10 @@ float recordTotal(Store &store, qint64 key);
 // Writes `Total semaine` when it differs from the stored value; returns
 // whether it wrote.
 bool storeRecordTotal(Store &store, qint64 key, float total);
-void saveWeekComment(Store &store, qint64 key, const QString &comment);
+// With `version` (weekCommentRows), a comment another workstation changed
+// meanwhile, or a week record it deleted, is not written (RecordChanged).
+void saveWeekComment(Store &store, qint64 key, const QString &comment, RecordVersion *version = nullptr);
+RecordRows weekCommentRows(qint64 key);
 
 // ---------------------------------------------------------------------------
 // The automatic entry of last week at start-up.

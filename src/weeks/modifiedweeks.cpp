@@ -4,6 +4,7 @@
 #include "weeks/activity.h"
 #include "weeks/weekcopy.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -112,10 +113,19 @@ OpenedWeek openModifiedWeek(Store &store, qint64 person, const QDate &monday)
     return {week, true};
 }
 
-void saveModifiedWeekComment(Store &store, qint64 id, const QString &comment)
+RecordRows modifiedWeekCommentRows(qint64 id)
 {
+    return RecordRows(QStringLiteral("%1/%2").arg(kTable).arg(id), QCoreApplication::translate("ModifiedWeeks", "le commentaire de la semaine modifiée"))
+        .add(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q(QStringLiteral("Commentaire")), q(kTable), q(QStringLiteral("Id_semaine_modifie"))),
+             {id});
+}
+
+void saveModifiedWeekComment(Store &store, qint64 id, const QString &comment, RecordVersion *version)
+{
+    VersionedSave save(store, modifiedWeekCommentRows(id), version);
     store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(kTable), q(QStringLiteral("Commentaire")), q(QStringLiteral("Id_semaine_modifie"))),
                {comment.isEmpty() ? QStringLiteral(" ") : storedComment(comment), id});
+    save.commit();
 }
 
 bool storeModifiedWeekTotal(Store &store, qint64 id, float total)

@@ -9,6 +9,7 @@
 // planning.
 #pragma once
 
+#include "store/optimistic.h"
 #include "store/store.h"
 
 #include <QDate>
@@ -48,7 +49,10 @@ struct OpenedWeek {
 OpenedWeek openModifiedWeek(Store &store, qint64 person, const QDate &monday);
 
 // Saves the comment (an empty one is stored as one blank).
-void saveModifiedWeekComment(Store &store, qint64 id, const QString &comment);
+// With `version` (modifiedWeekCommentRows), a comment another workstation
+// changed meanwhile, or a week it deleted, is not written (RecordChanged).
+void saveModifiedWeekComment(Store &store, qint64 id, const QString &comment, RecordVersion *version = nullptr);
+RecordRows modifiedWeekCommentRows(qint64 id);
 // Writes the week total when it differs from the stored one. True when it wrote.
 bool storeModifiedWeekTotal(Store &store, qint64 id, float total);
 // Deletes the week and its activities, in one transaction.

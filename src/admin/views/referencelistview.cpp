@@ -305,14 +305,18 @@ void ReferenceListView::Modifier()
                         tr("Vous ne pouvez pas modifier ou supprimer ce secteur !"));
                 return;
             }
-            const std::optional<Sector> s = loadSector(m_store, sectorKind(), m_key);
+            std::optional<Sector> s;
+            m_version = readVersioned(m_store, sectorRecordRows(sectorKind(), m_key),
+                                      [&] { s = loadSector(m_store, sectorKind(), m_key); });
             if (!s)
                 return;
             m_name->setText(s->nom);
             setDescriptionText(s->description);
             m_colour->setValue(s->couleur > 0 ? ColourValue(qint64(s->couleur)) : 0xFFFFFFu);
         } else {
-            m_name->setText(m_selectedName);
+            std::optional<Grade> g;
+            m_version = readVersioned(m_store, gradeRecordRows(m_key), [&] { g = loadGrade(m_store, m_key); });
+            m_name->setText(g ? g->libelle : m_selectedName);
         }
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Modifier_Click"), module());
@@ -330,12 +334,21 @@ void ReferenceListView::Enregistrer()
             s.nom = m_name->text();
             s.description = descriptionText();
             s.couleur = double(m_colour->value());
-            m_key = saveSector(m_store, sectorKind(), s);
+            m_key = saveSector(m_store, sectorKind(), s, m_key > 0 ? &m_version : nullptr);
         } else {
-            m_key = saveGrade(m_store, Grade{m_key, m_name->text()});
+            m_key = saveGrade(m_store, Grade{m_key, m_name->text()}, m_key > 0 ? &m_version : nullptr);
         }
     } catch (const Refusal &r) {
         showRefusal(this, r, QMessageBox::Critical);
+        return;
+    } catch (const RecordChanged &e) {
+        // Another workstation saved (or deleted) the entry meanwhile.
+        if (offerReload(this, e))
+            Modifier();
+        else if (e.removed()) {
+            showDetail(false);
+            fill();
+        }
         return;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), module());

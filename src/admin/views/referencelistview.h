@@ -64,6 +64,7 @@ private:
     Kind m_kind;
     qint64 m_key = 0;      // the selected row's key; 0: a new entry in the detail
     QString m_selectedName;
+    RecordVersion m_version; // of the entry shown in the detail
     QWidget *m_list = nullptr;
     QTableWidget *m_grid = nullptr;
     QGroupBox *m_detail = nullptr;

@@ -107,9 +107,7 @@ void RolloverPersonDialog::Lancer()
         if (m_grid->item(r, 5)->checkState() == Qt::Checked)
             m_selected << m_grid->item(r, 0)->data(Qt::UserRole).toLongLong();
     if (m_selected.isEmpty()) {
-        QMessageBox box(QMessageBox::Information, tr("Impossible de lancer la bascule"),
-                        tr("Vous devez selectionner au moins une personne"), QMessageBox::Ok, this);
-        box.exec();
+        inform(this, tr("Impossible de lancer la bascule"), tr("Vous devez selectionner au moins une personne"));
         return;
     }
     accept();
@@ -246,8 +244,7 @@ void RolloverDialog::Lancer()
     m_label->setText(tr("Progression totale : 100%"));
     if (m_hooks.reload)
         m_hooks.reload();
-    QMessageBox done(QMessageBox::Information, tr("Changement d'année"), rolloverDoneText(*m_result), QMessageBox::Ok, this);
-    done.exec();
+    inform(this, tr("Changement d'année"), rolloverDoneText(*m_result));
     m_close->setEnabled(true);
     accept();
 }
@@ -454,6 +451,7 @@ void RolloverCalendarDialog::Terminer()
                          + tr("Si vous souhaitez revenir sur l'année précédente, allez dans le menu fichier puis travailler "
                               "sur une année différente."),
                      QMessageBox::Ok, this);
+    fitTitle(done);
     done.exec();
     accept();
 }

@@ -1,5 +1,6 @@
 #include "permanence/views/categorychooser.h"
 
+#include "shell/views/viewsupport.h"
 #include "store/errors.h"
 
 #include <QComboBox>
@@ -22,6 +23,7 @@ CategoryChooserDialog::CategoryChooserDialog(const QList<Category> &categories, 
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const Category &c : categories)
         m_combo->addItem(c.nom.trimmed().isEmpty() ? c.nom : c.nom.trimmed(), c.id);
+    fitComboToContents(m_combo);
     form->addRow(tr("Catégorie :"), m_combo);
     layout->addLayout(form);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

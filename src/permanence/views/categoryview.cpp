@@ -304,7 +304,8 @@ void CategoryView::Modifier()
     if (m_key <= 0)
         return;
     try {
-        const std::optional<Category> c = readCategory(m_store, m_key);
+        std::optional<Category> c;
+        m_version = readVersioned(m_store, categoryRecordRows(m_key), [&] { c = readCategory(m_store, m_key); });
         if (!c) {
             fill();
             return;
@@ -320,9 +321,14 @@ void CategoryView::Modifier()
 void CategoryView::Enregistrer()
 {
     try {
-        m_key = saveCategory(m_store, m_key, m_name->text());
+        m_key = saveCategory(m_store, m_key, m_name->text(), &m_version);
     } catch (const Refusal &r) {
         showRefusal(this, r, QMessageBox::Critical);
+        return;
+    } catch (const RecordChanged &e) {
+        // Another workstation saved (or deleted) it meanwhile.
+        if (offerReload(this, e))
+            Modifier();
         return;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), kModule);

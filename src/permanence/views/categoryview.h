@@ -5,6 +5,8 @@
 // person of the category.
 #pragma once
 
+#include "store/optimistic.h"
+
 #include <QDate>
 #include <QWidget>
 
@@ -64,6 +66,7 @@ private:
 
     Store &m_store;
     qint64 m_key = 0;
+    RecordVersion m_version; // of the entry shown in the detail
     QWidget *m_list = nullptr;
     QTableWidget *m_grid = nullptr;
     QGroupBox *m_detail = nullptr;

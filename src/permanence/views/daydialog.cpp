@@ -142,12 +142,24 @@ void PermanenceDayDialog::load()
     DayTimes times;
     DayRecord existing;
     bool found = false;
+    m_version = {};
     try {
+        m_type->clear();
         for (const PermanenceType &t : listPermanenceTypes(m_store))
             m_type->addItem(t.nom, t.id);
+        fitComboToContents(m_type);
         if (m_modification) {
-            std::optional<DayRecord> r = m_kind == Kind::Model ? readModelDay(m_store, m_owner, m_original)
-                                                               : readPersonDay(m_store, m_owner, m_original);
+            std::optional<DayRecord> r;
+            if (m_kind == Kind::Model) {
+                m_version = readVersioned(m_store, modelDayRecordRows(m_owner, m_original),
+                                          [&] { r = readModelDay(m_store, m_owner, m_original); });
+            } else {
+                // The version of the day itself, read in the same snapshot.
+                ReadSnapshot snapshot(m_store);
+                r = readPersonDay(m_store, m_owner, m_original);
+                if (r)
+                    m_version = currentVersion(m_store, personDayRecordRows(r->numero));
+            }
             if (r) {
                 existing = std::move(*r);
                 found = true;
@@ -219,15 +231,20 @@ void PermanenceDayDialog::Enregistrer()
 {
     const DayRecord r = record();
     if (!r.type) {
-        QMessageBox box(QMessageBox::Information, noTypeTitle(), noTypeMessage(), QMessageBox::Ok, this);
-        box.exec();
+        inform(this, noTypeTitle(), noTypeMessage());
         return;
     }
     if (m_kind == Kind::Model) {
         try {
-            saveModelDay(m_store, m_owner, m_modification ? m_original : QDate(), r);
+            saveModelDay(m_store, m_owner, m_modification ? m_original : QDate(), r, &m_version);
         } catch (const Refusal &refusal) {
             showRefusal(this, refusal, QMessageBox::Information);
+            return;
+        } catch (const RecordChanged &e) {
+            if (offerReload(this, e)) {
+                m_modification = true;
+                load();
+            }
             return;
         } catch (const StoreError &e) {
             ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), module());
@@ -249,7 +266,11 @@ void PermanenceDayDialog::Enregistrer()
         const qint64 person = m_owner;
         if (!staff::runPlanningCommand(
                 m_stack, store, m_modification ? tr("Modifier une journée de permanence") : tr("Ajouter une journée de permanence"),
-                [&] { return savePersonDay(store, person, r); }, m_afterwards, QStringLiteral("Enregistrer_Click"), this))
+                [&] { return savePersonDay(store, person, r, &m_version); }, m_afterwards, QStringLiteral("Enregistrer_Click"), this,
+                [this] {
+                    m_modification = true;
+                    load();
+                }))
             return;
     }
     m_changed = true;

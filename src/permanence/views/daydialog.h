@@ -81,6 +81,7 @@ private:
     qint64 m_owner;
     QDate m_original;
     qint64 m_numero = 0;
+    RecordVersion m_version; // of the stored day shown
     bool m_modification = false;
     bool m_changed = false;
     QUndoStack *m_stack = nullptr;

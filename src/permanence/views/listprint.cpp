@@ -105,13 +105,10 @@ void showListPrintPreview(const ListPrintJob &job, QWidget *parent, const QStrin
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setDocName(job.title);
     printer.setPageLayout(sharedPrinter().pageLayout());
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(QCoreApplication::translate("calvenor::permanence::ListPrint", "Aperçu avant impression"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&job](QPrinter *p) { printList(job, p); });
-    addSavePdfAction(preview, job.title, [&](const QString &path) { saveListPdf(job, path); }, procedure, module);
-    openPreviewAt(preview, PreviewZoom::Actual);
-    preview.resize(900, 700);
-    preview.exec();
+    showPrintPreview(printer,
+                     PreviewDocument{job.title, [&job](QPrinter *p) { printList(job, p); },
+                                     [&job](const QString &path) { saveListPdf(job, path); }, procedure, module, {}},
+                     parent);
 }
 
 } // namespace calvenor::permanence

@@ -254,6 +254,7 @@ void PermanenceTableView::fillLists()
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
     m_category->setCurrentIndex(0);
+    fitComboToContents(m_category);
 
     std::shared_ptr<const calendar::SchoolCalendar> calendar = shared().Calendrier_scolaire;
     if (!calendar) {
@@ -269,6 +270,8 @@ void PermanenceTableView::fillLists()
     for (const SchoolYearChoice &y : m_years)
         m_year->addItem(y.text);
     m_year->setCurrentIndex(m_years.empty() ? -1 : current);
+    fitComboToContents(m_year);
+    fitComboToContents(m_period);
     // The next period of the current school year.
     if (!m_years.empty())
         m_period->setCurrentIndex(int(proposedPeriod(m_years[std::size_t(current)].year, QDate::currentDate())));

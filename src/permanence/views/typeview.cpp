@@ -186,7 +186,8 @@ void PermanenceTypeView::Modifier()
     if (m_key <= 0)
         return;
     try {
-        const std::optional<PermanenceType> t = readPermanenceType(m_store, m_key);
+        std::optional<PermanenceType> t;
+        m_version = readVersioned(m_store, typeRecordRows(m_key), [&] { t = readPermanenceType(m_store, m_key); });
         if (!t) {
             fill();
             return;
@@ -203,9 +204,14 @@ void PermanenceTypeView::Modifier()
 void PermanenceTypeView::Enregistrer()
 {
     try {
-        m_key = savePermanenceType(m_store, {m_key, m_name->text(), m_description->text()});
+        m_key = savePermanenceType(m_store, {m_key, m_name->text(), m_description->text()}, &m_version);
     } catch (const Refusal &r) {
         showRefusal(this, r, QMessageBox::Critical);
+        return;
+    } catch (const RecordChanged &e) {
+        // Another workstation saved (or deleted) it meanwhile.
+        if (offerReload(this, e))
+            Modifier();
         return;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), kModule);

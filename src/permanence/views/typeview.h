@@ -3,6 +3,8 @@
 // with their printed list. A type in use cannot be deleted.
 #pragma once
 
+#include "store/optimistic.h"
+
 #include <QWidget>
 
 class QGroupBox;
@@ -46,6 +48,7 @@ private:
 
     Store &m_store;
     qint64 m_key = 0;
+    RecordVersion m_version; // of the entry shown in the detail
     QWidget *m_list = nullptr;
     QTableWidget *m_grid = nullptr;
     QGroupBox *m_detail = nullptr;

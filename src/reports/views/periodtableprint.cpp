@@ -313,13 +313,10 @@ void showPeriodTablePrintPreview(const PeriodPrintJob &job, QWidget *parent, con
     const QString title = (job.header.isEmpty() ? job.table.title : job.header).section(QLatin1Char('\n'), 0, 0);
     printer.setDocName(title);
     setUpPage(printer);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(trp("Aperçu avant impression"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&job](QPrinter *p) { printPeriodTable(job, p); });
-    addSavePdfAction(
-        preview, title, [&](const QString &path) { savePeriodTablePdf(job, path); }, procedure, module);
-    openPreviewAt(preview, PreviewZoom::Actual);
-    preview.exec();
+    showPrintPreview(printer,
+                     PreviewDocument{title, [&job](QPrinter *p) { printPeriodTable(job, p); },
+                                     [&job](const QString &path) { savePeriodTablePdf(job, path); }, procedure, module, {}},
+                     parent);
 }
 
 bool exportPeriodTable(QWidget *parent, const PeriodTable &table, const QString &defaultName, const QString &sheetName,

@@ -97,7 +97,7 @@ TimetableView::TimetableView(Store &store, QWidget *parent) : QWidget(parent), m
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
-    m_category->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitComboToContents(m_category);
     m_mode = new QComboBox(this);
     m_mode->setObjectName(QStringLiteral("Combo1"));
     m_mode->addItems({tr("Affichage hebdomadaire"), tr("Affichage journalier")});
@@ -182,6 +182,7 @@ TimetableView::TimetableView(Store &store, QWidget *parent) : QWidget(parent), m
     bottom->addWidget(close);
     connect(m_print, &QPushButton::clicked, this, &TimetableView::Imprimer);
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
+    setCancelButton(this, close);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -221,7 +221,7 @@ QString manualHtml()
 {
     std::vector<ManualSection> sections;
     for (auto part : {shellManualSections, firstStepsManualSections, staffManualSections, weeksManualSections,
-                      countsManualSections})
+                      countsManualSections, weeklySchedulesManualSections})
         for (ManualSection &section : part())
             sections.push_back(std::move(section));
     std::stable_sort(sections.begin(), sections.end(),

@@ -5,7 +5,7 @@
 //
 // Orders in use: 10 start, 20 first steps, 30 main window, 40 users, 50
 // settings, 60 calendar, 70 sectors and grades, 100 staff record, 110 annual
-// planning, 120 week templates, 130 job descriptions, 140 printed reports,
+// planning, 115 weekly schedules, 120 week templates, 130 job descriptions, 140 printed reports,
 // 150 hours worked, 160 permanence and on-call, 170 counts and follow-ups,
 // 200 other years, 210 advice.
 #pragma once
@@ -27,6 +27,7 @@ std::vector<ManualSection> shellManualSections();      // shell/views/helpview.c
 std::vector<ManualSection> firstStepsManualSections(); // shell/views/firststepsview.cpp
 std::vector<ManualSection> staffManualSections();      // staff/views/staffmanual.cpp
 std::vector<ManualSection> weeksManualSections();      // weeks/views/weeksmanual.cpp
+std::vector<ManualSection> weeklySchedulesManualSections(); // staff/views/weeklymanual.cpp
 std::vector<ManualSection> countsManualSections();     // tracking/views/countcommands.cpp
 
 } // namespace calvenor

@@ -245,6 +245,7 @@ void UsersView::fillRights()
         level->setObjectName(QStringLiteral("Liste_niveau_droit"));
         level->addItems(accessLevelTexts());
         level->setCurrentText(r.level);
+        level->setProperty("shownLevel", r.level); // the level as read, for the check on writing
         m_rights->setCellWidget(row, 1, level);
         connect(level, &QComboBox::currentTextChanged, this, [this, row] { rightChanged(row); });
     }
@@ -257,10 +258,17 @@ void UsersView::rightChanged(int row)
         return;
     auto *level = qobject_cast<QComboBox *>(m_rights->cellWidget(row, 1));
     const qint64 category = m_rights->item(row, 0)->data(Qt::UserRole).toLongLong();
+    const QString shown = level->property("shownLevel").toString();
     try {
-        users::setUserRight(m_store, m_code, category, level->currentText());
+        users::setUserRight(m_store, m_code, category, level->currentText(), &shown);
+        level->setProperty("shownLevel", level->currentText());
     } catch (const Refusal &r) {
         showRefusal(this, r);
+    } catch (const RecordChanged &e) {
+        // Another workstation changed this level meanwhile: "Oui" shows the
+        // levels as stored now.
+        if (offerReload(this, e))
+            QMetaObject::invokeMethod(this, [this] { fillRights(); }, Qt::QueuedConnection);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("DataGrid1_AfterColUpdate"), kModule);
     }

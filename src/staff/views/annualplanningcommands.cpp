@@ -44,13 +44,18 @@ void PlanningUndoCommand::replay(bool forward)
 }
 
 bool runPlanningCommand(QUndoStack *stack, Store &store, const QString &text, const std::function<PlanningChange()> &operation,
-                        const std::function<void(bool)> &afterwards, const QString &procedure, QWidget *parent)
+                        const std::function<void(bool)> &afterwards, const QString &procedure, QWidget *parent,
+                        const std::function<void()> &reload)
 {
     PlanningChange change;
     try {
         change = operation();
     } catch (const Refusal &r) {
         showRefusal(parent, r, r.title() == QLatin1String("Erreur") ? QMessageBox::Critical : QMessageBox::Information);
+        return false;
+    } catch (const RecordChanged &e) {
+        if (offerReload(parent, e) && reload)
+            reload();
         return false;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, procedure, QStringLiteral("Personnel"));

@@ -38,8 +38,10 @@ private:
 // when it changed nothing; no stack: not undoable) and runs afterwards(true).
 // A refusal is shown to the user over `parent`; a failure is reported with
 // the standard error box naming `procedure` and "Personnel". Returns whether
-// the operation ran to its end.
+// the operation ran to its end. A save refused because another workstation
+// changed the record meanwhile offers to reload it: `reload` runs on "Oui".
 bool runPlanningCommand(QUndoStack *stack, Store &store, const QString &text, const std::function<PlanningChange()> &operation,
-                        const std::function<void(bool)> &afterwards, const QString &procedure, QWidget *parent);
+                        const std::function<void(bool)> &afterwards, const QString &procedure, QWidget *parent,
+                        const std::function<void()> &reload = {});
 
 } // namespace calvenor::staff

@@ -1,11 +1,10 @@
 #include "staff/views/creationwizard.h"
 
-#include "shell/views/viewsupport.h"
-
 #include "calendar/theoretical.h"
 #include "calendar/timevalues.h"
 #include "shell/settings.h"
 #include "shell/views/settingswidgets.h"
+#include "shell/views/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -82,6 +81,8 @@ CreationWizard::CreationWizard(Store &store, int schoolYear, QWidget *parent)
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
+    fitComboToContents(m_grade);
+    fitComboToContents(m_category);
     auto *jobForm = new QFormLayout(job);
     jobForm->addRow(tr("Grade:"), m_grade);
     jobForm->addRow(tr("Catégorie de personnel:"), m_category);

@@ -73,19 +73,33 @@ HolidayDialog::HolidayDialog(StaffHub &hub, QUndoStack *stack, std::function<voi
     m_date->setDate(m_hub.Date_jour.isValid() ? m_hub.Date_jour : QDate::currentDate());
     m_duration->setTime(QTime(7, 0));
     m_counted->setChecked(true);
-    if (m_hub.Etat_jour == QLatin1String("Modification")) {
-        try {
-            if (const std::optional<HolidayRecord> r = readPublicHoliday(m_hub.store(), m_hub.currentPerson(), m_hub.Date_jour)) {
-                m_id = r->id;
-                m_date->setDate(r->date);
-                const int minutes = qMax(0, qMin(24 * 60 - 1, qRound(double(r->duree) * 60.0)));
-                m_duration->setTime(QTime(0, 0).addSecs(minutes * 60));
-                m_counted->setChecked(r->decompte);
-                m_notes->setPlainText(r->notes);
-            }
-        } catch (const StoreError &e) {
-            ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Detail_journee_ferie"));
+    if (m_hub.Etat_jour == QLatin1String("Modification"))
+        reload();
+    m_delete->setEnabled(m_id > 0);
+}
+
+// The person's holiday of the clicked date as stored, with its version.
+void HolidayDialog::reload()
+{
+    try {
+        std::optional<HolidayRecord> r;
+        {
+            // The holiday and its version, read together.
+            ReadSnapshot snapshot(m_hub.store());
+            r = readPublicHoliday(m_hub.store(), m_hub.currentPerson(), m_hub.Date_jour);
+            if (r)
+                m_version = currentVersion(m_hub.store(), holidayRecordRows(r->id));
         }
+        if (r) {
+            m_id = r->id;
+            m_date->setDate(r->date);
+            const int minutes = qMax(0, qMin(24 * 60 - 1, qRound(double(r->duree) * 60.0)));
+            m_duration->setTime(QTime(0, 0).addSecs(minutes * 60));
+            m_counted->setChecked(r->decompte);
+            m_notes->setPlainText(r->notes);
+        }
+    } catch (const StoreError &e) {
+        ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Detail_journee_ferie"));
     }
     m_delete->setEnabled(m_id > 0);
 }
@@ -102,7 +116,8 @@ void HolidayDialog::Enregistrer()
     Store &store = m_hub.store();
     if (!runPlanningCommand(
             m_stack, store, m_id > 0 ? tr("Modifier un jour férié") : tr("Ajouter un jour férié"),
-            [&] { return savePublicHoliday(store, person, r); }, m_afterwards, QStringLiteral("Enregistrer_Click"), this))
+            [&] { return savePublicHoliday(store, person, r, &m_version); }, m_afterwards, QStringLiteral("Enregistrer_Click"), this,
+            [this] { reload(); }))
         return; // a refusal leaves the dialog open
     m_hub.Rafraichir_planning = true;
     accept();

@@ -5,6 +5,8 @@
 // again. Its saving and deleting are undoable on the planning's stack.
 #pragma once
 
+#include "store/optimistic.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -43,7 +45,9 @@ private:
     StaffHub &m_hub;
     QUndoStack *m_stack;
     std::function<void(bool)> m_afterwards;
+    void reload();
     qint64 m_id = 0;
+    RecordVersion m_version; // of the stored holiday shown
     QDateEdit *m_date = nullptr;
     QTimeEdit *m_duration = nullptr;
     QCheckBox *m_counted = nullptr;

@@ -156,7 +156,8 @@ SectionEditorDialog::SectionEditorDialog(Store &store, const JobOwner &owner, in
     layout->addLayout(buttons);
 
     try {
-        m_loaded = readJobSection(m_store, m_owner, m_section).value_or(QString());
+        m_version = readVersioned(m_store, jobSectionRows(m_owner, m_section),
+                                  [&] { m_loaded = readJobSection(m_store, m_owner, m_section).value_or(QString()); });
     } catch (const StoreError &e) {
         ErrorReporter::report(e, m_owner.kind == JobOwner::Person ? QStringLiteral("affiche_fiche") : QStringLiteral("Affiche_modele"),
                               QStringLiteral("tt"));
@@ -173,9 +174,21 @@ SectionEditorDialog::SectionEditorDialog(Store &store, const JobOwner &owner, in
 void SectionEditorDialog::Enregistrer()
 {
     try {
-        writeJobSection(m_store, m_owner, m_section, m_editor->toPlainText());
+        writeJobSection(m_store, m_owner, m_section, m_editor->toPlainText(), &m_version);
     } catch (const Refusal &r) {
         showRefusal(this, r);
+        return;
+    } catch (const RecordChanged &e) {
+        // Another workstation saved this text meanwhile: "Oui" shows it.
+        if (offerReload(this, e)) {
+            try {
+                m_version = readVersioned(m_store, jobSectionRows(m_owner, m_section),
+                                          [&] { m_loaded = readJobSection(m_store, m_owner, m_section).value_or(QString()); });
+                m_editor->setPlainText(m_loaded);
+            } catch (const StoreError &failure) {
+                ErrorReporter::report(failure, QStringLiteral("Enregistre_fiche"), QStringLiteral("tt"));
+            }
+        }
         return;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, m_owner.kind == JobOwner::Person ? QStringLiteral("Enregistre_fiche") : QStringLiteral("Enregistre_modele"),
@@ -210,7 +223,7 @@ JobCopyDialog::JobCopyDialog(Store &store, qint64 person, Source source, QWidget
             // Another person: the current one is not offered.
             for (const PersonChoice &p : choosablePersons(store))
                 if (p.code != person)
-                    m_list->addItem(p.name, p.code);
+                    m_list->addItem(p.label, p.code); // namesakes told apart
         } else {
             for (const JobTemplateRow &t : jobTemplates(store))
                 m_list->addItem(t.name, t.id);
@@ -219,6 +232,7 @@ JobCopyDialog::JobCopyDialog(Store &store, qint64 person, Source source, QWidget
         ErrorReporter::report(e, QStringLiteral("Form_Load"), objectName());
     }
     m_list->setCurrentIndex(-1);
+    fitComboToContents(m_list);
     auto *form = new QHBoxLayout;
     form->addWidget(new QLabel(tr("Nom :"), this));
     form->addWidget(m_list, 1);
@@ -542,6 +556,7 @@ JobTemplateListView::JobTemplateListView(Store &store, QMdiArea *area, QWidget *
     connect(add, &QPushButton::clicked, this, &JobTemplateListView::Ajouter);
     connect(show, &QPushButton::clicked, this, &JobTemplateListView::Afficher);
     connect(close, &QPushButton::clicked, this, [this] { closeWindowOf(this); });
+    setCancelButton(this, close);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(show);
@@ -617,6 +632,7 @@ JobTemplateDetailView::JobTemplateDetailView(Store &store, qint64 id, QWidget *p
     connect(remove, &QPushButton::clicked, this, &JobTemplateDetailView::Supprimer);
     connect(save, &QPushButton::clicked, this, &JobTemplateDetailView::Enregistrer);
     connect(close, &QPushButton::clicked, this, [this] { closeWindowOf(this); });
+    setCancelButton(this, close);
     connect(m_name, &QLineEdit::returnPressed, this, &JobTemplateDetailView::Enregistrer);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(remove);
@@ -648,7 +664,8 @@ void JobTemplateDetailView::Remplir_fiche()
     if (m_id <= 0)
         return;
     try {
-        const std::optional<QString> name = jobTemplateName(m_store, m_id);
+        std::optional<QString> name;
+        m_nameVersion = readVersioned(m_store, jobTemplateNameRows(m_id), [&] { name = jobTemplateName(m_store, m_id); });
         if (!name) {
             m_id = 0;
             m_sections->setVisible(false);
@@ -667,13 +684,20 @@ bool JobTemplateDetailView::Enregistrer()
 {
     try {
         if (m_id > 0) {
-            renameJobTemplate(m_store, m_id, m_name->text());
+            renameJobTemplate(m_store, m_id, m_name->text(), &m_nameVersion);
         } else {
             m_id = createJobTemplate(m_store, m_name->text());
         }
     } catch (const Refusal &r) {
         showRefusal(this, r, QMessageBox::Information);
         m_name->setFocus();
+        return false;
+    } catch (const RecordChanged &e) {
+        // Another workstation renamed it meanwhile: "Oui" shows its name.
+        if (offerReload(this, e)) {
+            m_name->clear();
+            Remplir_fiche();
+        }
         return false;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), QStringLiteral("Detail_fiche_poste"));

@@ -72,6 +72,7 @@ private:
     int m_section;
     QPlainTextEdit *m_editor = nullptr;
     QString m_loaded;
+    RecordVersion m_version; // of the text as loaded
     bool m_saved = false;
 };
 
@@ -209,6 +210,7 @@ private:
     Store &m_store;
     qint64 m_id = 0;
     QString m_savedName;
+    RecordVersion m_nameVersion; // of the name as shown
     QLineEdit *m_name = nullptr;
     JobSectionsPanel *m_sections = nullptr;
 };

@@ -66,6 +66,12 @@ ModifiedWeekView::ModifiedWeekView(Store &store, qint64 person, const QDate &day
                 m_week = opened.week;
                 m_created = opened.created;
             }
+            // The comment shown and its version, read together.
+            if (m_week.id > 0)
+                m_commentVersion = readVersioned(store, weeks::modifiedWeekCommentRows(m_week.id), [&] {
+                    if (std::optional<weeks::ModifiedWeekRecord> w = weeks::readModifiedWeek(store, m_week.id))
+                        m_week.comment = w->comment;
+                });
         }
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Affiche_planning_hebdo_modifie"), kModule);
@@ -124,12 +130,9 @@ ModifiedWeekView::ModifiedWeekView(Store &store, qint64 person, const QDate &day
             m_editor->Popup_coller();
     });
 
-    m_undoAction = m_undo->createUndoAction(this, tr("Annuler"));
-    m_undoAction->setObjectName(QStringLiteral("Annuler"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redoAction = m_undo->createRedoAction(this, tr("Rétablir"));
-    m_redoAction->setObjectName(QStringLiteral("Retablir"));
-    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    const UndoActions undoActions = makeUndoActions(m_undo, this); // "Annuler : <commande>"
+    m_undoAction = undoActions.undo;
+    m_redoAction = undoActions.redo;
     for (QAction *a : {m_undoAction, m_redoAction}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         a->setVisible(!m_editor->isReadOnly());
@@ -179,6 +182,7 @@ ModifiedWeekView::ModifiedWeekView(Store &store, qint64 person, const QDate &day
     connect(m_delete, &QPushButton::clicked, this, &ModifiedWeekView::Supprimer);
     connect(m_save, &QPushButton::clicked, this, &ModifiedWeekView::Appliquer);
     connect(close, &QPushButton::clicked, this, &ModifiedWeekView::closeView);
+    setCancelButton(this, close);
 
     auto *totals = new QHBoxLayout;
     totals->addWidget(totalCaption);
@@ -366,17 +370,40 @@ void ModifiedWeekView::Recup_planning_hebdo()
         inform(this, tr("Opération terminée"), tr("La copie du planning hebdomadaire s'est correctement effectuée."));
 }
 
+bool ModifiedWeekView::saveComment(const QString &procedure)
+{
+    try {
+        weeks::saveModifiedWeekComment(m_store, m_week.id, m_comment->toPlainText(), &m_commentVersion);
+    } catch (const RecordChanged &e) {
+        // Another workstation changed the comment (or deleted the week) meanwhile.
+        if (offerReload(this, e)) {
+            try {
+                m_commentVersion = readVersioned(m_store, weeks::modifiedWeekCommentRows(m_week.id), [&] {
+                    if (std::optional<weeks::ModifiedWeekRecord> w = weeks::readModifiedWeek(m_store, m_week.id))
+                        m_week.comment = w->comment;
+                });
+            } catch (const StoreError &failure) {
+                ErrorReporter::report(failure, procedure, kModule);
+                return false;
+            }
+            m_savedComment = weeks::editedComment(m_week.comment).trimmed().isEmpty() ? QString() : weeks::editedComment(m_week.comment);
+            m_comment->setPlainText(m_savedComment);
+        }
+        return false;
+    } catch (const StoreError &e) {
+        ErrorReporter::report(e, procedure, kModule);
+        return false;
+    }
+    m_savedComment = m_comment->toPlainText();
+    return true;
+}
+
 void ModifiedWeekView::Appliquer()
 {
     if (m_editor->isReadOnly() || m_week.id <= 0)
         return;
-    try {
-        weeks::saveModifiedWeekComment(m_store, m_week.id, m_comment->toPlainText());
-    } catch (const StoreError &e) {
-        ErrorReporter::report(e, QStringLiteral("Appliquer_Click"), kModule);
+    if (!saveComment(QStringLiteral("Appliquer_Click")))
         return;
-    }
-    m_savedComment = m_comment->toPlainText();
     closeView();
 }
 
@@ -450,17 +477,18 @@ void ModifiedWeekView::closeEvent(QCloseEvent *event)
 {
     // A comment typed and not saved is not lost without a word.
     if (!m_editor->isReadOnly() && m_week.id > 0 && m_comment->toPlainText() != m_savedComment) {
-        const auto answer = QMessageBox::question(this, tr("Commentaire"), tr("Le commentaire de la semaine a été modifié. Voulez-vous l'enregistrer ?"),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        QMessageBox question(QMessageBox::Question, tr("Commentaire"),
+                             tr("Le commentaire de la semaine a été modifié. Voulez-vous l'enregistrer ?"),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        question.setDefaultButton(QMessageBox::Yes);
+        fitTitle(question);
+        const auto answer = QMessageBox::StandardButton(question.exec());
         if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;
         }
         if (answer == QMessageBox::Yes) {
-            try {
-                weeks::saveModifiedWeekComment(m_store, m_week.id, m_comment->toPlainText());
-            } catch (const StoreError &e) {
-                ErrorReporter::report(e, QStringLiteral("Appliquer_Click"), kModule);
+            if (!saveComment(QStringLiteral("Appliquer_Click"))) {
                 event->ignore();
                 return;
             }

@@ -84,6 +84,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Saves the comment; false when nothing was written (reported).
+    bool saveComment(const QString &procedure);
     void setStatus(const QString &text);
     void closeView();
     QString title() const;
@@ -97,6 +99,7 @@ private:
     bool m_closing = false;
     weeks::ModifiedWeekRecord m_week;
     QString m_savedComment;
+    RecordVersion m_commentVersion; // of the comment as shown
 
     weeks::WeekGridView *m_grid = nullptr;
     weeks::WeekEditor *m_editor = nullptr;

@@ -117,6 +117,7 @@ PeriodDialog::PeriodDialog(StaffHub &hub, PeriodKind kind, QWidget *parent)
         m_reasons->setObjectName(QStringLiteral("Types"));
         m_reasons->addItems(kind == PeriodKind::Absence ? shared().Motifs_absence : shared().Motifs_autorisation_absence);
         m_reasons->setMinimumContentsLength(28);
+        fitComboToContents(m_reasons);
         (new QVBoxLayout(reasonFrame))->addWidget(m_reasons);
         layout->addWidget(reasonFrame);
 

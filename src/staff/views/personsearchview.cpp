@@ -80,6 +80,7 @@ PersonSearchView::PersonSearchView(Store &store, QMdiArea *area, QWidget *parent
     connect(m_show, &QPushButton::clicked, this, &PersonSearchView::Afficher);
     connect(m_add, &QPushButton::clicked, this, &PersonSearchView::Ajouter_personne);
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
+    setCancelButton(this, close);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_show);

@@ -102,6 +102,7 @@ RotationOverviewView::RotationOverviewView(Store &store, QMdiArea *area, QWidget
     connect(print, &QPushButton::clicked, this, &RotationOverviewView::Imprimer);
     connect(exportButton, &QPushButton::clicked, this, &RotationOverviewView::Exporter);
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
+    setCancelButton(this, close);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(refreshButton);

@@ -1,5 +1,6 @@
 #include "staff/views/templatechooser.h"
 
+#include "shell/views/viewsupport.h"
 #include "store/errors.h"
 
 #include <QComboBox>
@@ -21,8 +22,8 @@ TemplateChooserDialog::TemplateChooserDialog(const QList<TemplateChoice> &templa
                                                                                     : t.name.trimmed() + QStringLiteral(" - ") + description,
                         t.code);
     }
-    m_list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_list->setMinimumWidth(280);
+    fitComboToContents(m_list);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));

@@ -12,6 +12,7 @@
 #include "staff/views/templatechooser.h"
 #include "staff/weeklyplanning.h"
 #include "store/errors.h"
+#include "tracking/views/countdialogs.h"
 #include "weeks/gridexport.h"
 #include "weeks/views/colours.h"
 #include "weeks/views/printoptionsdialog.h"
@@ -51,14 +52,11 @@ WeeklyPlanningView::WeeklyPlanningView(StaffHub &hub, QWidget *parent) : QWidget
         m_undo->clear();
         m_editor->setOwner(m_hub.currentPerson());
         m_dirty = true;
-        m_loadingComment = true;
         try {
-            m_comment->setPlainText(m_hub.currentPerson() > 0 ? readWeeklyComment(m_hub.store(), m_hub.currentPerson()) : QString());
+            loadComment();
         } catch (const StoreError &e) {
             ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
         }
-        m_loadingComment = false;
-        m_commentModified = false;
         if (isVisible())
             refresh();
     });
@@ -126,12 +124,9 @@ void WeeklyPlanningView::build()
             m_editor->Popup_coller();
     });
 
-    m_undoAction = m_undo->createUndoAction(this, tr("Annuler"));
-    m_undoAction->setObjectName(QStringLiteral("Annuler"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redoAction = m_undo->createRedoAction(this, tr("Rétablir"));
-    m_redoAction->setObjectName(QStringLiteral("Retablir"));
-    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    const UndoActions undoActions = makeUndoActions(m_undo, this); // "Annuler : <commande>"
+    m_undoAction = undoActions.undo;
+    m_redoAction = undoActions.redo;
     for (QAction *a : {m_undoAction, m_redoAction}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
@@ -196,7 +191,12 @@ void WeeklyPlanningView::build()
     countLayout->addWidget(m_difference, row++, 0, 1, 2);
     m_detail = new QPushButton(tr("Voir le détail"), count);
     m_detail->setObjectName(QStringLiteral("Command1"));
-    m_detail->setEnabled(false); // the detailed counts come with their own views
+    // The detail of the count as the annual planning shows it (computed when asked).
+    connect(m_detail, &QPushButton::clicked, this, [this] {
+        if (m_data)
+            tracking::showHourCountDetail(m_hub.store(), m_hub.currentPerson(),
+                                          calendar::Horaire_annuel_decompte_heure(m_data->year, m_data->calendarSettings), this);
+    });
     countLayout->addWidget(m_detail, row++, 0, 1, 2, Qt::AlignLeft);
 
     auto *commentBox = new QGroupBox(tr("Commentaire"), this);
@@ -273,11 +273,32 @@ QString WeeklyPlanningView::comment() const
     return m_comment->toPlainText();
 }
 
+void WeeklyPlanningView::loadComment()
+{
+    const qint64 person = m_hub.currentPerson();
+    QString text;
+    m_commentVersion = {};
+    if (person > 0)
+        m_commentVersion = readVersioned(m_hub.store(), weeklyCommentRows(person), [&] { text = readWeeklyComment(m_hub.store(), person); });
+    m_loadingComment = true;
+    m_comment->setPlainText(text);
+    m_loadingComment = false;
+    m_commentModified = false;
+}
+
 void WeeklyPlanningView::saveComment()
 {
     if (!m_commentModified || m_hub.currentPerson() <= 0)
         return;
-    saveWeeklyComment(m_hub.store(), m_hub.currentPerson(), m_comment->toPlainText());
+    try {
+        saveWeeklyComment(m_hub.store(), m_hub.currentPerson(), m_comment->toPlainText(), &m_commentVersion);
+    } catch (const RecordChanged &e) {
+        // Another workstation changed the comment meanwhile: the rest of the
+        // record is saved, the comment is not.
+        if (offerReload(this, e))
+            loadComment();
+        return;
+    }
     m_commentModified = false;
 }
 

@@ -16,6 +16,7 @@
 
 #include "staff/annualplanning.h"
 #include "staff/hourcount.h"
+#include "store/optimistic.h"
 
 #include <QWidget>
 
@@ -85,6 +86,7 @@ protected:
 private:
     void build();
     void showCount();
+    void loadComment();
     void setStatus(const QString &text);
     void afterChange();
     bool confirmOverwrite();
@@ -95,6 +97,7 @@ private:
     HourCountLabels m_labels;
     bool m_dirty = true;
     bool m_commentModified = false;
+    RecordVersion m_commentVersion; // of the comment as shown
     bool m_loadingComment = false;
 
     weeks::WeekGridView *m_grid = nullptr;

@@ -61,6 +61,7 @@ void recalculateTheoreticalHours(Store &store, QWidget *parent)
                                .arg(result.totals)
                                .arg(result.theoretical)
                                .arg(result.deleted));
+    fitTitle(box);
     box.exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "calendar/timevalues.h"
 #include "shell/sharedvalues.h"
+#include "staff/annualplanningedit.h"
 #include "staff/personnel.h"
 #include "shell/views/mainwindow.h"
 #include "shell/views/viewsupport.h"
@@ -33,6 +34,20 @@ const QString kAbsenceModule = QStringLiteral("Suivi_absence");
 
 // The value each cell sorts by (dates and durations sort as such).
 constexpr int SortRole = Qt::UserRole + 1;
+
+// The persons of a follow-up list: "Prénom Nom", and for namesakes what tells
+// them apart (category, grade, contract), as every chooser of persons shows it.
+QList<std::pair<QString, qint64>> personItems(Store &store)
+{
+    QHash<qint64, QString> apart;
+    for (const staff::PersonChoice &c : staff::choosablePersons(store))
+        if (c.label != c.name && c.label.startsWith(c.name))
+            apart.insert(c.code, c.label.mid(c.name.size()));
+    QList<std::pair<QString, qint64>> items;
+    for (const FollowUpPerson &p : followUpPersons(store))
+        items.append({p.label() + apart.value(p.code), p.code});
+    return items;
+}
 
 const QLocale &french()
 {
@@ -116,11 +131,12 @@ OvertimeView::OvertimeView(Store &store, QWidget *parent) : QWidget(parent), m_s
     m_persons->setObjectName(QStringLiteral("Combo_liste_personne"));
     m_persons->setMinimumWidth(250);
     try {
-        for (const FollowUpPerson &p : followUpPersons(store))
-            m_persons->addItem(p.label(), p.code);
+        for (const auto &[label, code] : personItems(store))
+            m_persons->addItem(label, code);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kOvertimeModule);
     }
+    fitComboToContents(m_persons);
     auto *show = new QPushButton(tr("Afficher"), personFrame);
     show->setObjectName(QStringLiteral("Afficher"));
     connect(show, &QPushButton::clicked, this, &OvertimeView::Afficher);
@@ -151,6 +167,7 @@ OvertimeView::OvertimeView(Store &store, QWidget *parent) : QWidget(parent), m_s
     auto *close = new QPushButton(tr("Fermer"), this);
     close->setObjectName(QStringLiteral("Fermer"));
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
+    setCancelButton(this, close);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(printAbsences);
     bottom->addStretch(1);
@@ -286,8 +303,8 @@ AbsenceFollowUpView::AbsenceFollowUpView(Store &store, QWidget *parent) : QDialo
     m_kinds->addItem(tr("Autorisations d'absence"), int(AbsenceKind::Authorisations));
     m_kinds->addItem(tr("Absences"), int(AbsenceKind::Absences));
     try {
-        for (const FollowUpPerson &p : followUpPersons(store))
-            m_persons->addItem(p.label(), p.code);
+        for (const auto &[label, code] : personItems(store))
+            m_persons->addItem(label, code);
         int i = 0;
         for (const QString &reason : absenceReasons(store))
             m_reasons->addItem(reason, ++i);
@@ -295,7 +312,7 @@ AbsenceFollowUpView::AbsenceFollowUpView(Store &store, QWidget *parent) : QDialo
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kAbsenceModule);
     }
     for (QComboBox *box : {m_persons, m_reasons, m_kinds})
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        fitComboToContents(box);
     auto *show = new QPushButton(tr("Afficher"), criteria);
     show->setObjectName(QStringLiteral("Afficher"));
     connect(show, &QPushButton::clicked, this, &AbsenceFollowUpView::Afficher);

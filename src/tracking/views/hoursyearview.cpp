@@ -5,6 +5,7 @@
 #include "reports/views/periodtableprint.h"
 #include "reports/views/periodtableview.h"
 #include "shell/sharedvalues.h"
+#include "shell/views/errorbox.h"
 #include "shell/views/mainwindow.h"
 #include "shell/views/viewsupport.h"
 #include "store/errors.h"
@@ -133,6 +134,7 @@ HoursYearView::HoursYearView(Store &store, QWidget *parent) : QWidget(parent), m
     auto *close = new QPushButton(tr("Fermer"), this);
     close->setObjectName(QStringLiteral("Fermer"));
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
+    setCancelButton(this, close);
     bottom->addWidget(close);
 
     auto *layout = new QVBoxLayout(this);
@@ -245,7 +247,7 @@ void HoursYearView::Affiche_semaine()
         return;
     const YearPerson p = m_year.persons[std::size_t(row)];
     if (!p.write) {
-        QMessageBox::critical(this, tr("Saisie des horaires"), readOnlyMessage());
+        showError(this, tr("Saisie des horaires"), readOnlyMessage(), {}, QMessageBox::Critical);
         return;
     }
     const QDate monday = m_year.monday(column);
@@ -308,7 +310,7 @@ void HoursYearView::Effacement_semaine_personne()
         return;
     const YearPerson &p = m_year.persons[std::size_t(row)];
     if (!p.write) {
-        QMessageBox::critical(this, tr("Saisie des horaires"), readOnlyMessage());
+        showError(this, tr("Saisie des horaires"), readOnlyMessage(), {}, QMessageBox::Critical);
         return;
     }
     if (!askYesNo(this, tr("Suppression des semaine saisies"),

@@ -83,6 +83,7 @@ SectorCountView::SectorCountView(Store &store, SectorGrouping grouping, QWidget 
     connect(exportButton, &QPushButton::clicked, this, &SectorCountView::Exporter);
     connect(print, &QPushButton::clicked, this, &SectorCountView::Imprimer);
     connect(close, &QPushButton::clicked, this, [this] { closeView(this); });
+    setCancelButton(this, close);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(exportButton);

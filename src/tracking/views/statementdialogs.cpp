@@ -1,6 +1,7 @@
 #include "tracking/views/statementdialogs.h"
 
 #include "calendar/timevalues.h"
+#include "shell/views/viewsupport.h"
 #include "staff/annualplanningedit.h"
 #include "store/errors.h"
 
@@ -35,10 +36,11 @@ void fillPersons(Store &store, QComboBox *list, const QString &module)
 {
     try {
         for (const staff::PersonChoice &p : staff::choosablePersons(store))
-            list->addItem(p.name, p.code);
+            list->addItem(p.label, p.code); // namesakes told apart
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), module);
     }
+    fitComboToContents(list);
 }
 
 QDialogButtonBox *okCancel(QDialog *dialog)
@@ -164,6 +166,7 @@ std::optional<DayListRequest> chooseDayList(Store &store, QWidget *parent)
     DayListRequest r = dialog.request();
     QMessageBox question(QMessageBox::Question, QObject::tr("Decompte des heures"), DayListDialog::recountQuestion(),
                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    fitTitle(question);
     r.recount = question.exec() == QMessageBox::Yes;
     if (dayListPrinter())
         dayListPrinter()(r, parent);

@@ -63,12 +63,9 @@ WeekHoursView::WeekHoursView(Store &store, qint64 person, const QDate &monday, b
     setWindowTitle(caption());
     m_undo = new QUndoStack(this);
 
-    m_undoAction = m_undo->createUndoAction(this, tr("Annuler"));
-    m_undoAction->setObjectName(QStringLiteral("Annuler"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redoAction = m_undo->createRedoAction(this, tr("Rétablir"));
-    m_redoAction->setObjectName(QStringLiteral("Retablir"));
-    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    const UndoActions undoActions = makeUndoActions(m_undo, this); // "Annuler : <commande>"
+    m_undoAction = undoActions.undo;
+    m_redoAction = undoActions.redo;
     for (QAction *a : {m_undoAction, m_redoAction}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
@@ -237,12 +234,12 @@ void WeekHoursView::display()
             m_record = findWeekRecord(m_store, m_person, m_monday);
             m_refresh = true;
         }
+        loadComment();
     } catch (const Refusal &r) {
         showRefusal(this, r);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Activate"), kModule);
     }
-    m_comment->setPlainText(m_record ? weeks::editedComment(m_record->comment) : QString());
     m_delete->setEnabled(editable());
     m_save->setEnabled(editable());
     refresh();
@@ -501,12 +498,33 @@ void WeekHoursView::runDialog(const weeks::Activity &activity)
 // ---------------------------------------------------------------------------
 // The week
 
+void WeekHoursView::loadComment()
+{
+    // The comment and its version, read together.
+    if (m_record)
+        m_commentVersion = readVersioned(m_store, weekCommentRows(m_record->key), [this] {
+            if (std::optional<WeekRecord> r = findWeekRecord(m_store, m_person, m_monday))
+                m_record->comment = r->comment;
+        });
+    m_comment->setPlainText(m_record ? weeks::editedComment(m_record->comment) : QString());
+}
+
 void WeekHoursView::Enregistrer()
 {
     if (!editable())
         return;
     try {
-        saveWeekComment(m_store, m_record->key, weeks::storedComment(m_comment->toPlainText()));
+        saveWeekComment(m_store, m_record->key, weeks::storedComment(m_comment->toPlainText()), &m_commentVersion);
+    } catch (const RecordChanged &e) {
+        // Another workstation changed the comment (or removed the week) meanwhile.
+        if (offerReload(this, e)) {
+            try {
+                loadComment();
+            } catch (const StoreError &failure) {
+                ErrorReporter::report(failure, QStringLiteral("Enregistrer_Click"), kModule);
+            }
+        }
+        return;
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), kModule);
         return;

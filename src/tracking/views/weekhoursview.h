@@ -106,6 +106,7 @@ private:
     void runDialog(const weeks::Activity &activity);
     bool confirm(const QString &title, const QString &text);
     void afterCommand(bool forward);
+    void loadComment();
     bool editable() const { return !m_readOnly && m_record.has_value(); }
 
     Store &m_store;
@@ -120,6 +121,7 @@ private:
     bool m_refresh = false;
     bool m_displayed = false;
     std::optional<WeekRecord> m_record;
+    RecordVersion m_commentVersion; // of the week's comment as shown
     weeks::GridHit m_hit;
     qint64 m_activityClipboard = 0;
     bool m_activityCut = false;

@@ -561,12 +561,39 @@ void TemplateView::runDialog(const Activity &activity, RecordVersion version)
     const auto after = [this](bool forward) { afterCommand(forward); };
     switch (dialog.outcome()) {
     case ActivityDialog::Saved:
-        if (edited.key != 0)
+        if (edited.key != 0) {
+            std::optional<RecordChanged> refused;
             runActivityCommand(
                 *m_undo, m_store, ActivityTable::templates(), tr("Modifier une activité"),
-                [&] { return modifyActivity(m_store, ActivityTable::templates(), edited, &version); }, after,
-                QStringLiteral("Enregistrer_Click"), QStringLiteral("Detail_tache_modele"));
-        else
+                [&]() -> ActivityChange {
+                    try {
+                        return modifyActivity(m_store, ActivityTable::templates(), edited, &version);
+                    } catch (const RecordChanged &e) {
+                        refused.emplace(e); // nothing written
+                        return {};
+                    }
+                },
+                after, QStringLiteral("Enregistrer_Click"), QStringLiteral("Detail_tache_modele"));
+            if (refused) {
+                refresh(); // the grid as stored now, behind the question
+                // "Oui": the dialog again on the stored values; "Non": on the
+                // user's own (a save stays refused until they reload).
+                if (offerReload(this, *refused)) {
+                    std::optional<Activity> stored;
+                    RecordVersion fresh;
+                    try {
+                        stored = readActivity(m_store, ActivityTable::templates(), edited.key, &fresh);
+                    } catch (const StoreError &e) {
+                        ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Detail_tache_modele"));
+                    }
+                    if (stored)
+                        runDialog(*stored, fresh);
+                } else if (!refused->removed()) {
+                    runDialog(edited, version);
+                }
+                return;
+            }
+        } else
             runActivityCommand(
                 *m_undo, m_store, ActivityTable::templates(), tr("Ajouter une activité"),
                 [&] { return addActivity(m_store, ActivityTable::templates(), edited); }, after,

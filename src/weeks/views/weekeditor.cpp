@@ -141,8 +141,9 @@ void WeekEditor::editActivity()
         return;
     if (m_hit.isActivity()) {
         std::optional<Activity> a;
+        RecordVersion version;
         try {
-            a = readActivity(m_store, *m_options.table, m_hit.activity);
+            a = readActivity(m_store, *m_options.table, m_hit.activity, &version);
         } catch (const StoreError &e) {
             ErrorReporter::report(e, QStringLiteral("Form_Load"), m_options.dialogModule);
         }
@@ -150,7 +151,7 @@ void WeekEditor::editActivity()
             Q_EMIT changed();
             return;
         }
-        runDialog(*a);
+        runDialog(*a, version);
         return;
     }
     const QTime start = m_hit.proposedStart.isValid() ? m_hit.proposedStart : m_hit.slotStart;
@@ -173,7 +174,7 @@ void WeekEditor::addActivityOver(int weekday, const QTime &start, const QTime &e
                                           shared().Secteur_geographique_aucun));
 }
 
-void WeekEditor::runDialog(const Activity &activity)
+void WeekEditor::runDialog(const Activity &activity, RecordVersion version)
 {
     QList<Sector> activitySectors;
     QList<Sector> geographicSectors;
@@ -194,9 +195,37 @@ void WeekEditor::runDialog(const Activity &activity)
     const ActivityTable &table = *m_options.table;
     switch (dialog.outcome()) {
     case ActivityDialog::Saved:
-        if (edited.key != 0)
-            run(tr("Modifier une activité"), [&] { return modifyActivity(m_store, table, edited); }, QStringLiteral("Enregistrer_Click"));
-        else
+        if (edited.key != 0) {
+            std::optional<RecordChanged> refused;
+            run(
+                tr("Modifier une activité"),
+                [&]() -> ActivityChange {
+                    try {
+                        return modifyActivity(m_store, table, edited, &version);
+                    } catch (const RecordChanged &e) {
+                        refused.emplace(e); // nothing written: the grid shows what is stored
+                        return {};
+                    }
+                },
+                QStringLiteral("Enregistrer_Click"));
+            if (refused) {
+                // "Oui": the dialog again on the stored values; "Non": on the
+                // user's own (a save stays refused until they reload).
+                if (offerReload(m_parent, *refused)) {
+                    std::optional<Activity> stored;
+                    RecordVersion fresh;
+                    try {
+                        stored = readActivity(m_store, table, edited.key, &fresh);
+                    } catch (const StoreError &e) {
+                        ErrorReporter::report(e, QStringLiteral("Form_Load"), m_options.dialogModule);
+                    }
+                    if (stored)
+                        runDialog(*stored, fresh);
+                } else if (!refused->removed()) {
+                    runDialog(edited, version);
+                }
+            }
+        } else
             run(tr("Ajouter une activité"), [&] { return addActivity(m_store, table, edited); }, QStringLiteral("Enregistrer_Click"));
         break;
     case ActivityDialog::DeleteRequested:

@@ -86,7 +86,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void runDialog(const Activity &activity);
+    // `version`: of a stored activity, as read when the dialog opened it.
+    void runDialog(const Activity &activity, RecordVersion version = {});
     bool run(const QString &text, const std::function<ActivityChange()> &operation, const QString &procedure,
              const std::function<void(bool)> &also = {});
 
