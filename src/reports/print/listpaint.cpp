@@ -80,6 +80,23 @@ public:
             section(s);
     }
 
+    // The sections only, from `y` on the current page; returns where they end.
+    double runSections(double y)
+    {
+        m_y = y;
+        for (const ReportSection &s : m_r.sections)
+            section(s);
+        return m_y;
+    }
+
+    // Starts a new page (with its running heading) unless `height` fits below `y`.
+    double reserve(double y, double height)
+    {
+        m_y = y;
+        ensure(height);
+        return m_y;
+    }
+
 private:
     // ------------------------------------------------------------ pages
 
@@ -445,6 +462,16 @@ private:
 void paintListReport(const ListReport &report, PageCanvas &canvas)
 {
     ListPainter(report, canvas).run();
+}
+
+double paintListSections(const ListReport &report, PageCanvas &canvas, double y)
+{
+    return ListPainter(report, canvas).runSections(y);
+}
+
+double reserveListSpace(const ListReport &report, PageCanvas &canvas, double y, double height)
+{
+    return ListPainter(report, canvas).reserve(y, height);
 }
 
 } // namespace calvenor::reports
