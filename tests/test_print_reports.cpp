@@ -444,7 +444,7 @@ void TestPrintReports::dayLists()
     const QString text = pages.join(QLatin1Char('\n'));
     for (const QString &expected :
          {QStringLiteral("Liste des heures de la journée par mois"), QStringLiteral("Liste des heures pour : Léa MARTIN"),
-          QStringLiteral("Période du 06/10/2025 au 16/11/2025"), QStringLiteral("Heures saisies jusqu'au 19/10/2025"),
+          QStringLiteral("Période du 06/10/2025 au 16/11/2025"),
           QStringLiteral("Total de la période"), QStringLiteral("Heures réalisées à la date du : "), QStringLiteral("E - Réunions"),
           QStringLiteral("F - Réunions"), QStringLiteral("H - Heures manquantes (A - G):")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n") + text));
@@ -464,8 +464,8 @@ void TestPrintReports::dayLists()
         const ListReport &w = std::get<ListReport>(r.body);
         QVERIFY(rowOf(w, QStringLiteral("mardi 14/10/2025")).isEmpty());
         const QStringList second = rowOf(w, QStringLiteral("Semaine n°42 du 13/10/2025 au 19/10/2025"));
-        QCOMPARE(second.value(4), QStringLiteral("-2:00"));
-        QCOMPARE(rowOf(w, QStringLiteral("Semaine n°45 du 03/11/2025 au 09/11/2025")).mid(3), QStringList({"", ""}));
+        QCOMPARE(second.value(3), QStringLiteral("-2:00"));
+        QCOMPARE(rowOf(w, QStringLiteral("Semaine n°45 du 03/11/2025 au 09/11/2025")).mid(2), QStringList({"", ""}));
         const QString summaryText = pdfPages(f.pdf(r, QStringLiteral("semaines.pdf"))).join(QLatin1Char('\n'));
         QVERIFY(summaryText.contains(QStringLiteral("Liste des heures de la journée par semaine")));
         QVERIFY(summaryText.contains(QStringLiteral("Semaine n°42 du 13/10/2025 au 19/10/2025")));

@@ -15,6 +15,7 @@
 #include "weeks/modifiedweeks.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -56,9 +57,13 @@ QString weekHeading(const QDate &monday)
     return tr("Semaine n°%1 du %2 au %3").arg(isoWeekNumber(monday)).arg(dateText(monday), dateText(monday.addDays(6)));
 }
 
+// "Septembre 2025": the month in full, whatever the workstation's language.
 QString monthHeading(const QDate &day)
 {
-    return monthNames().at(day.month() - 1) + QLatin1Char(' ') + QString::number(day.year());
+    QString name = QLocale(QLocale::French).standaloneMonthName(day.month());
+    if (!name.isEmpty())
+        name[0] = name.at(0).toUpper();
+    return name + QLatin1Char(' ') + QString::number(day.year());
 }
 
 // The listing of a week's activities: a group per day, its activities by
@@ -205,7 +210,8 @@ ListReport dayListReport(Store &store, qint64 person, const QDate &from, const Q
     r.subtitle = QStringLiteral("Liste des heures pour : ") + p.prenom.trimmed() + QLatin1Char(' ') + p.nom.trimmed();
     r.notes << tr("Période du %1 au %2").arg(dateText(from), dateText(to));
     const std::optional<QDate> last = count.lastDayEntered;
-    r.notes << (last ? tr("Heures saisies jusqu'au %1").arg(dateText(*last)) : tr("Aucune heure saisie sur la période."));
+    if (!last)
+        r.notes << tr("Aucune heure saisie sur la période.");
 
     // A day or a group after the last day entered shows only its planned
     // hours; a difference of "0:00" is not printed.
@@ -271,30 +277,42 @@ ListReport dayListReport(Store &store, qint64 person, const QDate &from, const Q
         Group all{from, QString(), {}, count.planned(), count.actual()};
         t.groups.append({QString(), {}, {totals(all, tr("Total de la période"), true)}});
     }
+    if (byWeek && !detailed) {
+        // One line a week: no kind of day.
+        t.columns.removeAt(1);
+        for (TableGroup &g : t.groups)
+            for (QList<TableRow> *rows : {&g.rows, &g.closing})
+                for (TableRow &row : *rows)
+                    row.cells.removeAt(1);
+    }
     r.sections.append(s);
 
     // The annual count of the staff record.
     ReportSection planned;
     planned.heading = tr("Décompte annuel prévisionnel");
     planned.fieldColumns = 1;
+    planned.labelWidth = 95;
     auto line = [](const staff::CountLine &l, const QString &prefix = QString()) {
         return Field{prefix + l.caption.trimmed(), l.value};
     };
     planned.fields << line(labels.dus) << line(labels.eleve) << line(labels.sansEleve) << line(labels.feries);
+    // The person's free label names the particular adjustment.
+    const QString libre = p.libelleLibre.trimmed().isEmpty() ? tr("Ajustement particulier") : p.libelleLibre.trimmed();
     if (labels.libre.visible)
-        planned.fields << line(labels.libre, QStringLiteral("E - "));
+        planned.fields << Field{QStringLiteral("E - ") + libre, labels.libre.value};
     planned.fields << line(labels.total) << Field{QStringLiteral("G - ") + hc.Texte_heure_difference.trimmed(), hc.Difference_heure};
     r.sections.append(planned);
 
     ReportSection done;
     done.heading = QStringLiteral("Heures réalisées à la date du : ") + dateText(hc.Date_fin_saisie);
     done.fieldColumns = 1;
+    done.labelWidth = 95;
     done.fields << line(labels.dus) << Field{tr("Heures réalisées :"), hours(hc.Compteur_heure_realise)}
                 << Field{tr("Heures à venir en présence des élèves :"), hours(hc.Compteur_heure_avenir_eleve)}
                 << Field{tr("Heures à venir de permanence :"), hours(hc.Compteur_heure_avenir_permanence)}
                 << Field{tr("Heures à venir des jours fériés :"), hours(hc.Compteur_heure_avenir_ferie)};
     if (labels.libre.visible)
-        done.fields << Field{QStringLiteral("F - ") + p.libelleLibre.trimmed(), hours(hc.Compteur_ajustement_particulier)};
+        done.fields << Field{QStringLiteral("F - ") + libre, hours(hc.Compteur_ajustement_particulier)};
     done.fields << Field{tr("Total :"), hours(hc.Compteur_total_realise)};
     done.fields << Field{hc.Compteur_difference_realise >= 0 ? QStringLiteral("H - Heures manquantes (A - G):")
                                                              : QStringLiteral("H - Heures supplémentaires (A - G):"),
