@@ -68,7 +68,27 @@ private:
     QString m_person;
     QString m_name;
     QString m_authorisation;
+    // A modified week of the demo school (person, Monday) and the Monday of a
+    // week of actual hours of the first person.
+    QString m_modifiedPerson;
+    QString m_modifiedMonday;
+    QString m_actualMonday;
+    // Replaces the placeholders of a row's arguments.
+    QStringList resolve(QStringList args) const;
 };
+
+QStringList TestCliReports::resolve(QStringList args) const
+{
+    const QDate monday = QDate::fromString(m_actualMonday, Qt::ISODate);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^P$")), m_person);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^A$")), m_authorisation);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^MP$")), m_modifiedPerson);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^MW$")), m_modifiedMonday);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^AW$")), m_actualMonday);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^FROM$")), monday.addDays(-28).toString(Qt::ISODate));
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^TO$")), monday.addDays(6).toString(Qt::ISODate));
+    return args;
+}
 
 void TestCliReports::initTestCase()
 {
@@ -89,6 +109,21 @@ void TestCliReports::initTestCase()
     m_authorisation = row.value(0).toString();
     m_person = row.value(1).toString();
     m_name = Store::text(row.value(2));
+    row.finish();
+    QSqlQuery week = store.select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4")
+                                      .arg(Store::q(QStringLiteral("Id_personnel")), Store::q(QStringLiteral("Date_debut_semaine")),
+                                           Store::q(QStringLiteral("Semaine_modifie")), Store::q(QStringLiteral("Id_semaine_modifie"))));
+    QVERIFY(week.next());
+    m_modifiedPerson = week.value(0).toString();
+    m_modifiedMonday = Store::date(week.value(1)).toString(Qt::ISODate);
+    week.finish();
+    QSqlQuery actual = store.select(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?")
+                                        .arg(Store::q(QStringLiteral("date_debut")), Store::q(QStringLiteral("Horaire_reel")),
+                                             Store::q(QStringLiteral("Code personnel"))),
+                                    {m_person.toLongLong()});
+    QVERIFY(actual.next());
+    m_actualMonday = Store::date(actual.value(0)).toString(Qt::ISODate);
+    QVERIFY(!m_actualMonday.isEmpty());
 }
 
 void TestCliReports::reports_data()
@@ -103,14 +138,25 @@ void TestCliReports::reports_data()
     QTest::newRow("19 absences") << QStringList{"19", "--from", "2025-09-01", "--to", "2026-08-31"} << QStringList{"Registre des absences", "Type"};
     QTest::newRow("20 authorisations") << QStringList{"20"} << QStringList{"Registre des autorisations d'absence", "NAME"};
     QTest::newRow("21 training") << QStringList{"21"} << QStringList{"Registre des formations"};
+    QTest::newRow("4 statement") << QStringList{"4", "--from", "FROM", "--to", "TO"}
+                                 << QStringList{"Relevé d'heures", "NAME", "Semaine n°", "Total de la semaine"};
+    QTest::newRow("4 one week") << QStringList{"4", "--person", "P", "--week", "AW"} << QStringList{"Relevé d'heures", "NAME", "Semaine n°"};
+    QTest::newRow("6 weekly planning") << QStringList{"6", "--person", "P"}
+                                       << QStringList{" - Planning du ", "Total semaine : ", "Signature de l'interessé(e):"};
+    QTest::newRow("17 modified week") << QStringList{"17", "--person", "MP", "--week", "MW"}
+                                      << QStringList{"Semaine modifiée du ", "Total semaine : ", "Détail des activités"};
+    QTest::newRow("18 by month") << QStringList{"18", "--person", "P", "--from", "FROM", "--to", "TO"}
+                                 << QStringList{"Liste des heures de la journée par mois", "Liste des heures pour : ", "Total du mois",
+                                                "Heures réalisées à la date du : ", "H - Heures"};
+    QTest::newRow("23 by week, detailed") << QStringList{"23", "--person", "P", "--from", "FROM", "--to", "TO", "--detail"}
+                                          << QStringList{"Liste des heures de la journée par semaine", "Semaine n°", "Total de la semaine"};
 }
 
 void TestCliReports::reports()
 {
     QFETCH(QStringList, args);
     QFETCH(QStringList, texts);
-    args.replaceInStrings(QRegularExpression(QStringLiteral("^P$")), m_person);
-    args.replaceInStrings(QRegularExpression(QStringLiteral("^A$")), m_authorisation);
+    args = resolve(args);
     const QString pdf = m_dir.filePath(QStringLiteral("report-%1.pdf").arg(args.first()));
     const Run r = cli(QStringList{QStringLiteral("--db"), m_db, QStringLiteral("report")} + args + QStringList{QStringLiteral("--pdf"), pdf});
     QVERIFY2(r.code == 0, r.err.constData());
@@ -130,7 +176,14 @@ void TestCliReports::refusals_data()
     QTest::addColumn<int>("exit");
     QTest::newRow("unknown number") << QStringList{"report", "3", "--pdf", "OUT"} << 2;
     QTest::newRow("not a number") << QStringList{"report", "douze", "--pdf", "OUT"} << 2;
-    QTest::newRow("not available yet") << QStringList{"report", "23", "--person", "P", "--from", "2025-09-01", "--to", "2026-08-31", "--pdf", "OUT"} << 2;
+    QTest::newRow("4: period needed") << QStringList{"report", "4", "--person", "P", "--pdf", "OUT"} << 2;
+    QTest::newRow("4: reversed period") << QStringList{"report", "4", "--from", "2026-10-01", "--to", "2026-09-01", "--pdf", "OUT"} << 2;
+    QTest::newRow("4: unknown person") << QStringList{"report", "4", "--person", "9999", "--week", "AW", "--pdf", "OUT"} << 2;
+    QTest::newRow("6: person needed") << QStringList{"report", "6", "--pdf", "OUT"} << 2;
+    QTest::newRow("17: week needed") << QStringList{"report", "17", "--person", "MP", "--pdf", "OUT"} << 2;
+    QTest::newRow("17: no modified week") << QStringList{"report", "17", "--person", "MP", "--week", "2000-01-03", "--pdf", "OUT"} << 2;
+    QTest::newRow("18: period needed") << QStringList{"report", "18", "--person", "P", "--from", "2026-09-01", "--pdf", "OUT"} << 2;
+    QTest::newRow("23: person needed") << QStringList{"report", "23", "--from", "2026-09-01", "--to", "2026-10-01", "--pdf", "OUT"} << 2;
     QTest::newRow("no output") << QStringList{"report", "2"} << 2;
     QTest::newRow("missing folder") << QStringList{"report", "2", "--pdf", "MISSING/r.pdf"} << 2;
     QTest::newRow("person needed") << QStringList{"report", "1", "--pdf", "OUT"} << 2;
@@ -156,7 +209,7 @@ void TestCliReports::refusals()
     full.replaceInStrings(QRegularExpression(QStringLiteral("^OUT")), target);
     full.replaceInStrings(QRegularExpression(QStringLiteral("^MISSING/")), out.filePath(QStringLiteral("absent/")));
     full.replaceInStrings(QRegularExpression(QStringLiteral("^MISSINGDB$")), out.filePath(QStringLiteral("absent.db")));
-    full.replaceInStrings(QRegularExpression(QStringLiteral("^P$")), m_person);
+    full = resolve(full);
     if (!full.contains(QStringLiteral("--db")))
         full = QStringList{QStringLiteral("--db"), m_db} + full;
     const Run r = cli(full);

@@ -2,6 +2,7 @@
 // register shows under the login's rights, and the pages as printed (read
 // back from the PDF): titles, selection, filled texts, page numbers, headings
 // repeated over page breaks, and no text cut.
+#include "support/countschool.h"
 #include "support/testdb.h"
 
 #include "reports/catalogue.h"
@@ -10,6 +11,9 @@
 #include "staff/jobdescription.h"
 #include "store/errors.h"
 #include "tracking/absences.h"
+#include "tracking/actualhours.h"
+#include "tracking/statements.h"
+#include "weeks/modifiedweeks.h"
 
 #include <QFile>
 #include <QProcess>
@@ -144,6 +148,9 @@ private Q_SLOTS:
     void medicalVisits();
     void longRegisterOverPages();
     void planningAndRequest();
+    void dayLists();
+    void weekGrids();
+    void hoursStatement();
 };
 
 void TestPrintReports::catalogue_data()
@@ -153,16 +160,16 @@ void TestPrintReports::catalogue_data()
     QTest::addColumn<bool>("available");
     QTest::newRow("1") << 1 << "Apercu avant impression du dossier" << true;
     QTest::newRow("2") << 2 << "Visite médicale" << true;
-    QTest::newRow("4") << 4 << "Relevé d'heures" << false;
+    QTest::newRow("4") << 4 << "Relevé d'heures" << true;
     QTest::newRow("5") << 5 << "Planning" << true;
-    QTest::newRow("6") << 6 << "Planning hebdomadaire" << false;
+    QTest::newRow("6") << 6 << "Planning hebdomadaire" << true;
     QTest::newRow("9") << 9 << "Demande d'autorisation d'absence" << true;
-    QTest::newRow("17") << 17 << "Semaine modifié" << false;
-    QTest::newRow("18") << 18 << "liste des heures de la journée par mois" << false;
+    QTest::newRow("17") << 17 << "Semaine modifié" << true;
+    QTest::newRow("18") << 18 << "liste des heures de la journée par mois" << true;
     QTest::newRow("19") << 19 << "Registre des absences" << true;
     QTest::newRow("20") << 20 << "Registre des autorisations absences" << true;
     QTest::newRow("21") << 21 << "Registre des formations" << true;
-    QTest::newRow("23") << 23 << "liste des heures de la journée par semaine" << false;
+    QTest::newRow("23") << 23 << "liste des heures de la journée par semaine" << true;
 }
 
 void TestPrintReports::catalogue()
@@ -369,6 +376,222 @@ void TestPrintReports::planningAndRequest()
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n") + text));
     // Report 9 has no page footer.
     QVERIFY(!text.contains(QStringLiteral("Page 1")));
+}
+
+namespace {
+
+// The cells of the row of a day ("mardi 14/10/2025") or a group's closing row.
+QStringList rowOf(const ListReport &r, const QString &first)
+{
+    for (const TableGroup &g : r.sections.first().table.groups)
+        for (const QList<TableRow> &rows : {g.rows, g.closing})
+            for (const TableRow &row : rows)
+                if (row.cells.value(0) == first)
+                    return row.cells;
+    return {};
+}
+
+// The school of the hours counts, with a folder for the pages.
+struct HoursSchool : test::School {
+    QTemporaryDir dir;
+    HoursSchool() : test::School(Engine::SQLite) {}
+    QString pdf(const Report &r, const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        writeReportPdf(r, path);
+        return path;
+    }
+};
+
+QStringList groupHeadings(const ListReport &r)
+{
+    QStringList h;
+    for (const TableGroup &g : r.sections.first().table.groups)
+        h << g.heading;
+    return h;
+}
+
+} // namespace
+
+void TestPrintReports::dayLists()
+{
+    HoursSchool f;
+    // Two weeks entered (as generated), two hours more on Tuesday 14/10.
+    for (const QDate monday : {QDate(2025, 10, 6), QDate(2025, 10, 13)})
+        tracking::generateWeekRecords(f.s, monday, QSet<qint64>{f.martin});
+    f.worked(f.martin, QDate(2025, 10, 14), "17:30", "19:30", 2, 1, true);
+    ReportSelection sel;
+    sel.person = f.martin;
+    sel.from = test::kFrom;
+    sel.to = test::kTo;
+
+    const Report byMonth = loadReport(f.s, 18, sel, on(QDate(2025, 11, 20)));
+    const ListReport &m = std::get<ListReport>(byMonth.body);
+    QCOMPARE(m.subtitle, QStringLiteral("Liste des heures pour : Léa MARTIN"));
+    QCOMPARE(groupHeadings(m), QStringList({QStringLiteral("Octobre 2025"), QStringLiteral("Novembre 2025"), QString()}));
+    // Planned, done, difference: "0:00" is not printed, nor what was done
+    // after the last day entered (Sunday 19/10).
+    QCOMPARE(rowOf(m, QStringLiteral("mardi 14/10/2025")).mid(2), QStringList({"9:30", "11:30", "-2:00"}));
+    QCOMPARE(rowOf(m, QStringLiteral("lundi 13/10/2025")).mid(2), QStringList({"9:30", "9:30", ""}));
+    QCOMPARE(rowOf(m, QStringLiteral("lundi 03/11/2025")).mid(2), QStringList({"9:30", "", ""}));
+    // A month that starts after the last day entered shows its planned hours only.
+    const QStringList november = m.sections.first().table.groups.at(1).closing.first().cells;
+    QCOMPARE(november.value(0), QStringLiteral("Total du mois"));
+    QVERIFY(!november.value(2).isEmpty());
+    QCOMPARE(november.mid(3), QStringList({"", ""}));
+
+    const QStringList pages = pdfPages(f.pdf(byMonth, QStringLiteral("mois.pdf")));
+    const QString text = pages.join(QLatin1Char('\n'));
+    for (const QString &expected :
+         {QStringLiteral("Liste des heures de la journée par mois"), QStringLiteral("Liste des heures pour : Léa MARTIN"),
+          QStringLiteral("Période du 06/10/2025 au 16/11/2025"),
+          QStringLiteral("Total de la période"), QStringLiteral("Heures réalisées à la date du : "), QStringLiteral("E - Réunions"),
+          QStringLiteral("F - Réunions"), QStringLiteral("H - Heures manquantes (A - G):")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n") + text));
+    QVERIFY(pages.last().contains(QStringLiteral("Page %1 de %1").arg(pages.size())));
+
+    // By week: the detail flag "1" prints each day under its week; "0" and
+    // the flag nobody set yet print one line a week.
+    ReportContext detailed = on(QDate(2025, 11, 20));
+    detailed.detailFlag = QStringLiteral("1");
+    const ListReport weeks = std::get<ListReport>(loadReport(f.s, 23, sel, detailed).body);
+    QCOMPARE(groupHeadings(weeks).first(), QStringLiteral("Semaine n°41 du 06/10/2025 au 12/10/2025"));
+    QCOMPARE(rowOf(weeks, QStringLiteral("mardi 14/10/2025")).mid(2), QStringList({"9:30", "11:30", "-2:00"}));
+    for (const QString &flag : {QStringLiteral("0"), QString()}) {
+        ReportContext summary = on(QDate(2025, 11, 20));
+        summary.detailFlag = flag;
+        const Report r = loadReport(f.s, 23, sel, summary);
+        const ListReport &w = std::get<ListReport>(r.body);
+        QVERIFY(rowOf(w, QStringLiteral("mardi 14/10/2025")).isEmpty());
+        const QStringList second = rowOf(w, QStringLiteral("Semaine n°42 du 13/10/2025 au 19/10/2025"));
+        QCOMPARE(second.value(3), QStringLiteral("-2:00"));
+        QCOMPARE(rowOf(w, QStringLiteral("Semaine n°45 du 03/11/2025 au 09/11/2025")).mid(2), QStringList({"", ""}));
+        const QString summaryText = pdfPages(f.pdf(r, QStringLiteral("semaines.pdf"))).join(QLatin1Char('\n'));
+        QVERIFY(summaryText.contains(QStringLiteral("Liste des heures de la journée par semaine")));
+        QVERIFY(summaryText.contains(QStringLiteral("Semaine n°42 du 13/10/2025 au 19/10/2025")));
+        QVERIFY(!summaryText.contains(QStringLiteral("14/10/2025 ")));
+    }
+
+    // The selection: a person and a period in order.
+    ReportSelection noPeriod;
+    noPeriod.person = f.martin;
+    QVERIFY_THROWS_EXCEPTION(Refusal, loadReport(f.s, 18, noPeriod));
+    ReportSelection reversed = sel;
+    std::swap(reversed.from, reversed.to);
+    QVERIFY_THROWS_EXCEPTION(Refusal, loadReport(f.s, 23, reversed));
+}
+
+void TestPrintReports::weekGrids()
+{
+    HoursSchool f;
+    ReportSelection sel;
+    sel.person = f.durand;
+    SharedValues values = shared();
+    values.Affiche_secteur_activite_planning_hebdo = true;
+    values.Couleur_planning = QStringLiteral("Secteur d'activité");
+    const Report weekly = loadReport(f.s, 6, sel, on(QDate(2025, 10, 20)), values);
+    QCOMPARE(weekly.windowTitle, QStringLiteral("Planning hebdomadaire"));
+    const WeekGridReport &w = std::get<WeekGridReport>(weekly.body);
+    QCOMPARE(w.title, QStringLiteral("Paul DURAND - Planning du 13/10/2025 au 07/11/2025"));
+    QCOMPARE(w.weekTotal, QStringLiteral("Total semaine : 20:00"));
+    QCOMPARE(w.rows.size(), 5); // no Saturday nor Sunday worked
+    QStringList pages = pdfPages(f.pdf(weekly, QStringLiteral("hebdo.pdf")));
+    QString text = pages.join(QLatin1Char('\n'));
+    for (const QString &expected : {w.title, w.weekTotal, QStringLiteral("Accueil"), QStringLiteral("Courrier"), QStringLiteral("Secteur d'activité"),
+                                    QStringLiteral("Entretien"), QStringLiteral("Détail des activités"),
+                                    QStringLiteral("Signature de l'interessé(e):"), QStringLiteral("Page 1 de ")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n") + text));
+    // The sector column follows the setting: geographic sectors, or none.
+    values.Couleur_planning = QStringLiteral("Secteur géographique");
+    text = pdfPages(f.pdf(loadReport(f.s, 6, sel, on(QDate(2025, 10, 20)), values), QStringLiteral("hebdo-sg.pdf"))).join(QLatin1Char('\n'));
+    QVERIFY(text.contains(QStringLiteral("Secteur géographique")) && text.contains(QStringLiteral("Bâtiment A")));
+    values.Affiche_secteur_activite_planning_hebdo = false;
+    text = pdfPages(f.pdf(loadReport(f.s, 6, sel, on(QDate(2025, 10, 20)), values), QStringLiteral("hebdo-none.pdf"))).join(QLatin1Char('\n'));
+    QVERIFY(!text.contains(QStringLiteral("Bâtiment A")) && !text.contains(QStringLiteral("Secteur")));
+
+    // A modified week: made from the template of the week, its own title.
+    const weeks::OpenedWeek opened = weeks::openModifiedWeek(f.s, f.martin, QDate(2025, 10, 13));
+    weeks::saveModifiedWeekComment(f.s, opened.week.id, QStringLiteral("Remplacement de M. Durand"));
+    ReportSelection week;
+    week.person = f.martin;
+    week.week = QDate(2025, 10, 13);
+    const Report modified = loadReport(f.s, 17, week, on(QDate(2025, 10, 20)), values);
+    QCOMPARE(modified.windowTitle, QStringLiteral("Semaine modifié"));
+    const WeekGridReport &m = std::get<WeekGridReport>(modified.body);
+    QCOMPARE(m.title, QStringLiteral("Semaine modifiée du 13/10/2025 au 19/10/2025 pour Léa MARTIN"));
+    QCOMPARE(m.weekTotal, QStringLiteral("Total semaine : 47:30")); // 5 x (4 + 3 x 1,5 + 1)
+    QVERIFY(m.signatures.isEmpty());
+    pages = pdfPages(f.pdf(modified, QStringLiteral("modifiee.pdf")));
+    text = pages.join(QLatin1Char('\n'));
+    for (const QString &expected : {m.title, m.weekTotal, QStringLiteral("Remplacement de M. Durand"), QStringLiteral("Cuisine"),
+                                    QStringLiteral("Pause (hors temps de travail)"), QStringLiteral("Bâtiment B")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n") + text));
+    QVERIFY(!text.contains(QStringLiteral("Signature")));
+    // Another week has no modified week; a week is named by its Monday.
+    week.week = QDate(2025, 10, 20);
+    QVERIFY_THROWS_EXCEPTION(Refusal, loadReport(f.s, 17, week));
+    week.week = QDate(2025, 10, 14);
+    QVERIFY_THROWS_EXCEPTION(Refusal, loadReport(f.s, 17, week));
+    week.week = QDate();
+    QVERIFY_THROWS_EXCEPTION(Refusal, loadReport(f.s, 17, week));
+}
+
+void TestPrintReports::hoursStatement()
+{
+    HoursSchool f;
+    for (const QDate monday : {QDate(2025, 9, 29), QDate(2025, 10, 13), QDate(2025, 11, 3)})
+        tracking::generateWeekRecords(f.s, monday, QSet<qint64>{f.martin, f.durand});
+    f.worked(f.martin, QDate(2025, 10, 16), "17:30", "19:30", 2, 1, true);
+
+    // October, as the dialog chooses it: the weeks from that of 1 October to
+    // that of 31 October, November's left out.
+    const tracking::HoursStatementSelection october = tracking::hoursStatementSelection(std::nullopt, 10, 2025);
+    ReportSelection sel;
+    sel.from = october.from;
+    sel.to = october.to;
+    const Report all = loadReport(f.s, 4, sel, on(QDate(2025, 11, 20)));
+    QCOMPARE(all.windowTitle, QStringLiteral("Relevé d'heures"));
+    const ListReport &r = std::get<ListReport>(all.body);
+    QCOMPARE(r.subtitle, QStringLiteral("Semaines du 29/09/2025 au 02/11/2025"));
+    QCOMPARE(r.sections.size(), 2);
+    QCOMPARE(r.sections.at(0).heading, QStringLiteral("DURAND Paul")); // by name
+    QCOMPARE(r.sections.at(1).heading, QStringLiteral("MARTIN Léa"));
+    QStringList weeks;
+    for (const TableGroup &g : r.sections.at(1).table.groups)
+        weeks << g.heading.left(8);
+    QCOMPARE(weeks, QStringList({"Semaine ", "Semaine "}));
+    QVERIFY(r.sections.at(1).table.groups.at(1).heading.startsWith(QStringLiteral("Semaine n°42 du 13/10/2025")));
+
+    const QString text = pdfPages(f.pdf(all, QStringLiteral("releve.pdf"))).join(QLatin1Char('\n'));
+    for (const QString &expected : {QStringLiteral("Relevé d'heures"), QStringLiteral("DURAND Paul"), QStringLiteral("MARTIN Léa"),
+                                    QStringLiteral("Semaine n°40 du 29/09/2025 au 05/10/2025"), QStringLiteral("jeudi 16/10/2025"),
+                                    QStringLiteral("Renfort"), QStringLiteral("Ménage"), QStringLiteral("Total de la semaine"),
+                                    QStringLiteral("Total des semaines saisies :")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n") + text));
+    QVERIFY(!text.contains(QStringLiteral("03/11/2025")));
+
+    // One person; one week alone.
+    sel.person = f.martin;
+    const ListReport one = std::get<ListReport>(loadReport(f.s, 4, sel).body);
+    QCOMPARE(one.sections.size(), 1);
+    QCOMPARE(one.subtitle, QStringLiteral("MARTIN Léa — Semaines du 29/09/2025 au 02/11/2025"));
+    ReportSelection week;
+    week.week = QDate(2025, 11, 3);
+    QCOMPARE(std::get<ListReport>(loadReport(f.s, 4, week).body).sections.size(), 2);
+    week.week = QDate(2025, 11, 10);
+    const ListReport none = std::get<ListReport>(loadReport(f.s, 4, week).body);
+    QCOMPARE(none.sections.first().text, QStringLiteral("Aucune semaine saisie pour cette période."));
+
+    // Under the login's rights: only the categories the user may see.
+    {
+        test::LoggedIn login(f.s, f.category);
+        const ListReport seen = std::get<ListReport>(loadReport(f.s, 4, {std::nullopt, october.from, october.to, {}, {}}).body);
+        QCOMPARE(seen.sections.size(), 1);
+        QCOMPARE(seen.sections.first().heading, QStringLiteral("MARTIN Léa"));
+        QVERIFY(!seen.notes.isEmpty());
+    }
+    // No period: refused.
+    QVERIFY_THROWS_EXCEPTION(Refusal, loadReport(f.s, 4, {}));
 }
 
 QTEST_MAIN(TestPrintReports)

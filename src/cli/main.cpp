@@ -41,7 +41,7 @@ const char *usageText =
     "  demo [--persons N] [--seed S] fill a new database with a demo school\n"
     "  french-public-holidays YEAR   French public holidays of the school year YEAR-YEAR+1\n"
     "  job-description CODE --out FILE.odt|FILE.docx   a person's job description document\n"
-    "  report N [--person CODE] [--from DATE --to DATE] [--week MONDAY] [--authorisation CODE] --pdf OUT.pdf\n"
+    "  report N [--person CODE] [--from DATE --to DATE] [--week MONDAY] [--authorisation CODE] [--detail] --pdf OUT.pdf\n"
     "                                a printed report as PDF (1, 2, 5, 9, 19, 20, 21)\n"
     "  backup FOLDER [--overwrite]   consistent copy of the database into FOLDER\n"
     "  restore BACKUP                replace the database by a backup (a safety copy is kept)\n"

@@ -1,7 +1,7 @@
 // Commands of the printed reports: a report of the catalogue written as a PDF
 // file, without a display.
 //   report N [--person CODE] [--from DATE --to DATE] [--week MONDAY]
-//            [--authorisation CODE] --pdf OUT.pdf
+//            [--authorisation CODE] [--detail] --pdf OUT.pdf
 #include "cli/commands.h"
 
 #include "reports/catalogue.h"
@@ -53,6 +53,7 @@ int report(const QStringList &args, const QString &db, QTextStream &out)
     QString pdf;
     reports::ReportSelection selection;
     QStringList given; // each option once: a repeated one is a mistake, not the last word
+    reports::ReportContext context;
     auto value = [&](int &i) {
         if (given.contains(args.at(i)))
             throw UsageError{QStringLiteral("%1 est donné deux fois").arg(args.at(i))};
@@ -75,6 +76,8 @@ int report(const QStringList &args, const QString &db, QTextStream &out)
             selection.to = parseDate(a, value(i));
         else if (a == QLatin1String("--week"))
             selection.week = parseDate(a, value(i));
+        else if (a == QLatin1String("--detail"))
+            context.detailFlag = QStringLiteral("1"); // report 23: each day under its week
         else if (number.isEmpty() && !a.startsWith(QLatin1String("--")))
             number = a;
         else
@@ -101,7 +104,9 @@ int report(const QStringList &args, const QString &db, QTextStream &out)
                              .arg(selection.week.toString(QStringLiteral("yyyy-MM-dd")), QLocale(QLocale::French).dayName(selection.week.dayOfWeek()))};
     if (selection.from.isValid() && selection.to.isValid() && selection.to < selection.from)
         throw UsageError{QStringLiteral("--to précède --from")};
-    if ((info->needs & reports::NeedsPeriod) && (!selection.from.isValid() || !selection.to.isValid()))
+    // The hours statement also takes one week alone.
+    const bool weekAsPeriod = n == 4 && selection.week.isValid() && !selection.from.isValid() && !selection.to.isValid();
+    if ((info->needs & reports::NeedsPeriod) && !weekAsPeriod && (!selection.from.isValid() || !selection.to.isValid()))
         throw UsageError{QStringLiteral("le relevé %1 attend --from AAAA-MM-JJ --to AAAA-MM-JJ").arg(n)};
     if ((info->needs & reports::NeedsWeek) && !selection.week.isValid())
         throw UsageError{QStringLiteral("le relevé %1 attend --week LUNDI").arg(n)};
@@ -109,7 +114,7 @@ int report(const QStringList &args, const QString &db, QTextStream &out)
     cli::openDatabase(store, db);
     reports::Report r;
     try {
-        r = reports::loadReport(store, n, selection);
+        r = reports::loadReport(store, n, selection, context);
     } catch (const Refusal &refusal) {
         throw UsageError{refusal.message()};
     }

@@ -40,6 +40,19 @@ qint64 requirePerson(Store &store, const ReportSelection &selection, const Repor
     return *selection.person;
 }
 
+// The period of a statement: both dates, in order. Report 4 also takes a
+// week alone (its seven days).
+std::pair<QDate, QDate> requirePeriod(const ReportSelection &selection, const ReportInfo &info)
+{
+    if (!selection.from.isValid() && !selection.to.isValid() && selection.week.isValid() && info.number == 4)
+        return {selection.week, selection.week.addDays(6)};
+    if (!selection.from.isValid() || !selection.to.isValid())
+        throw refusal(tr("Le relevé « %1 » est imprimé pour une période : indiquez son début et sa fin.").arg(info.documentTitle));
+    if (selection.to < selection.from)
+        throw refusal(tr("La période du %1 au %2 se termine avant de commencer.").arg(dateText(selection.from), dateText(selection.to)));
+    return {selection.from, selection.to};
+}
+
 // The authorisation of report 9: the one chosen, or the person's latest.
 qint64 requireAuthorisation(Store &store, const ReportSelection &selection)
 {
@@ -82,18 +95,18 @@ const std::vector<ReportInfo> &catalogue()
          QStringLiteral("Gestion du personnel, « Imprimer le dossier »")},
         {2, QStringLiteral("Visite médicale"), QStringLiteral("Prochaines visites médicales"), NeedsNothing, true,
          QStringLiteral("Suivi, « Prochaines visites médicales »")},
-        {4, QStringLiteral("Relevé d'heures"), QStringLiteral("Relevé d'heures"), NeedsPeriod, false,
+        {4, QStringLiteral("Relevé d'heures"), QStringLiteral("Relevé d'heures"), NeedsPeriod, true,
          QStringLiteral("Suivi, « Relevé des heures détaillées »")},
         {5, QStringLiteral("Planning"), QStringLiteral("Planning"), NeedsPerson, true,
          QStringLiteral("Planning annuel, « Imprimer le planning »")},
-        {6, QStringLiteral("Planning hebdomadaire"), QStringLiteral("Planning hebdomadaire"), NeedsPerson, false,
+        {6, QStringLiteral("Planning hebdomadaire"), QStringLiteral("Planning hebdomadaire"), NeedsPerson, true,
          QStringLiteral("Horaire hebdomadaire, « Imprimer le planning »")},
         {9, QStringLiteral("Demande d'autorisation d'absence"), QStringLiteral("Demande d'autorisation d'absence"), NeedsAuthorisation, true,
          QStringLiteral("Gestion du personnel, « Imprimer une autorisation »")},
-        {17, QStringLiteral("Semaine modifié"), QStringLiteral("Semaine modifiée"), NeedsPerson | NeedsWeek, false,
+        {17, QStringLiteral("Semaine modifié"), QStringLiteral("Semaine modifiée"), NeedsPerson | NeedsWeek, true,
          QStringLiteral("Semaine modifiée, « Imprimer »")},
         {18, QStringLiteral("liste des heures de la journée par mois"), QStringLiteral("Liste des heures de la journée par mois"),
-         NeedsPerson | NeedsPeriod, false, QStringLiteral("Planning annuel, « Imprimer le décompte des heures »")},
+         NeedsPerson | NeedsPeriod, true, QStringLiteral("Planning annuel, « Imprimer le décompte des heures »")},
         {19, QStringLiteral("Registre des absences"), QStringLiteral("Registre des absences"), NeedsNothing, true,
          QStringLiteral("Suivi, « Registre des absences »")},
         {20, QStringLiteral("Registre des autorisations absences"), QStringLiteral("Registre des autorisations d'absence"), NeedsNothing, true,
@@ -101,7 +114,7 @@ const std::vector<ReportInfo> &catalogue()
         {21, QStringLiteral("Registre des formations"), QStringLiteral("Registre des formations"), NeedsNothing, true,
          QStringLiteral("Suivi, « Registre des formations »")},
         {23, QStringLiteral("liste des heures de la journée par semaine"), QStringLiteral("Liste des heures de la journée par semaine"),
-         NeedsPerson | NeedsPeriod, false, QStringLiteral("Planning annuel, « Imprimer le décompte des heures par semaine »")},
+         NeedsPerson | NeedsPeriod, true, QStringLiteral("Planning annuel, « Imprimer le décompte des heures par semaine »")},
     };
     return reports;
 }
@@ -189,6 +202,34 @@ Report loadReport(Store &store, int number, const ReportSelection &selection, co
         if (!form)
             throw refusal(tr("L'autorisation d'absence n°%1 n'existe pas.").arg(key));
         report.body = *form;
+        break;
+    }
+    case 4: {
+        const auto [from, to] = requirePeriod(selection, *info);
+        std::optional<qint64> person;
+        if (selection.person) {
+            if (!personExists(store, *selection.person))
+                throw refusal(tr("La personne n°%1 n'existe pas.").arg(*selection.person));
+            person = selection.person;
+        }
+        report.body = hoursStatementReport(store, person, from, to, values);
+        break;
+    }
+    case 6:
+        report.body = weeklyPlanningReport(store, requirePerson(store, selection, *info), values);
+        break;
+    case 17: {
+        const qint64 person = requirePerson(store, selection, *info);
+        if (!selection.week.isValid() || selection.week.dayOfWeek() != 1)
+            throw refusal(tr("La semaine modifiée est désignée par la date de son lundi."));
+        report.body = modifiedWeekReport(store, person, selection.week, values);
+        break;
+    }
+    case 18:
+    case 23: {
+        const qint64 person = requirePerson(store, selection, *info);
+        const auto [from, to] = requirePeriod(selection, *info);
+        report.body = dayListReport(store, person, from, to, number == 23, number == 23 && context.detailFlag == QStringLiteral("1"));
         break;
     }
     case 19:

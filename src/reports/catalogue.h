@@ -8,16 +8,16 @@
 //   number  report                                      selection it needs
 //   1       staff file                                   person
 //   2       next medical visits                          -
-//   4       hours statement (actual hours)               (not available yet)
+//   4       hours statement (actual hours)               period (a person: optional)
 //   5       annual planning                              person
-//   6       weekly planning of fixed-hours staff         (not available yet)
+//   6       weekly planning of fixed-hours staff         person
 //   9       absence authorisation request                authorisation (or person: the latest)
-//   17      modified week                                (not available yet)
-//   18      hours of each day, by month                  (not available yet)
+//   17      modified week                                person and week
+//   18      hours of each day, by month                  person and period
 //   19      register of absences                         -
 //   20      register of absence authorisations           -
 //   21      register of training                         -
-//   23      hours of each day, by week                   (not available yet)
+//   23      hours of each day, by week                   person and period
 #pragma once
 
 #include "reports/listreport.h"
@@ -27,6 +27,7 @@
 #include "staff/authorisationform.h"
 #include "staff/hourcount.h"
 #include "store/store.h"
+#include "weeks/weekgrid.h"
 
 #include <QDate>
 #include <QString>
@@ -79,6 +80,9 @@ struct ReportContext {
     std::optional<QString> logoPath;
     // Report 5: "Afficher les semaines écoulées".
     bool showElapsed = true;
+    // Report 23: "1" prints each day under its week, "0" the weeks' totals
+    // only; empty (nobody answered yet) prints as "0".
+    QString detailFlag;
 };
 
 // Report 5: the annual planning of one person, as the staff view lays it out.
@@ -94,7 +98,20 @@ struct PlanningReport {
     QStringList signatures;
 };
 
-using ReportBody = std::variant<ListReport, PlanningReport, staff::AuthorisationForm>;
+// Reports 6 and 17: a week's grid of activities drawn at the device's
+// resolution, its total, then the listing of the activities (and for report
+// 6 the signature boxes).
+struct WeekGridReport {
+    QString title;    // report 6: as report 5; report 17: "Semaine modifiée du ... au ... pour Prénom Nom"
+    QString subtitle; // the comment of the week, if any
+    weeks::WeekGrid grid;
+    QList<int> rows;       // the grid rows printed (1 to 7), in order
+    QString weekTotal;     // "Total semaine : 35:00"
+    ListReport details;    // the listing of the activities (sections only)
+    QStringList signatures; // three boxes (report 6), none (report 17)
+};
+
+using ReportBody = std::variant<ListReport, PlanningReport, staff::AuthorisationForm, WeekGridReport>;
 
 struct Report {
     int number = 0;
@@ -122,6 +139,18 @@ ListReport absenceRegister(Store &store, const SharedValues &values = shared());
 ListReport authorisationRegister(Store &store, const SharedValues &values = shared());
 ListReport trainingRegister(Store &store, const SharedValues &values = shared());
 PlanningReport planningReport(Store &store, qint64 person, const ReportContext &context);
+// Report 4: the week records whose Monday lies in the weeks of from..to, of
+// one person or of every person the user may see, with their detail rows.
+ListReport hoursStatementReport(Store &store, std::optional<qint64> person, const QDate &from, const QDate &to,
+                                const SharedValues &values = shared());
+// Reports 18 and 23: the day-by-day count of the person over from..to, by
+// month or by week, with the annual count of the staff record at the end.
+ListReport dayListReport(Store &store, qint64 person, const QDate &from, const QDate &to, bool byWeek, bool detailed);
+// Report 6: the person's fixed weekly planning.
+WeekGridReport weeklyPlanningReport(Store &store, qint64 person, const SharedValues &values = shared());
+// Report 17: the person's modified week starting on `monday` (Refusal when
+// the person has none that week).
+WeekGridReport modifiedWeekReport(Store &store, qint64 person, const QDate &monday, const SharedValues &values = shared());
 
 // The authorities whose printed planning names the RTT days taken.
 bool printsRttDays(const QString &authority);

@@ -52,6 +52,7 @@ struct ReportSection {
     QString heading;
     QList<Field> fields;
     int fieldColumns = 2;
+    double labelWidth = 0; // millimetres of the labels in one column; 0: the usual share
     QString text;
     bool hasTable = false;
     Table table;

@@ -80,6 +80,23 @@ public:
             section(s);
     }
 
+    // The sections only, from `y` on the current page; returns where they end.
+    double runSections(double y)
+    {
+        m_y = y;
+        for (const ReportSection &s : m_r.sections)
+            section(s);
+        return m_y;
+    }
+
+    // Starts a new page (with its running heading) unless `height` fits below `y`.
+    double reserve(double y, double height)
+    {
+        m_y = y;
+        ensure(height);
+        return m_y;
+    }
+
 private:
     // ------------------------------------------------------------ pages
 
@@ -159,6 +176,7 @@ private:
             first = 3 * m_c.lineHeight(m_valueFont);
         else if (s.hasTable)
             first = tableStartHeight(s.table);
+        m_labelMm = s.labelWidth;
         if (!s.heading.isEmpty())
             heading(s.heading, first);
         if (!s.fields.isEmpty())
@@ -204,7 +222,8 @@ private:
         row.line = qMax(m_c.lineHeight(m_labelFont), m_c.lineHeight(m_valueFont));
         const double gap = m_c.mm(4);
         const double columnWidth = (m_c.width() - (columns - 1) * gap) / columns;
-        const double label = columns == 1 ? qMin(columnWidth * 0.3, m_c.mm(60)) : columnWidth * 0.45;
+        const double label = columns == 1 ? (m_labelMm > 0 ? qMin(columnWidth * 0.7, m_c.mm(m_labelMm)) : qMin(columnWidth * 0.3, m_c.mm(60)))
+                                          : columnWidth * 0.45;
         for (int k = 0; k < columns; ++k) {
             const double x = k * (columnWidth + gap);
             row.x.push_back(x);
@@ -435,6 +454,7 @@ private:
     const ListReport &m_r;
     PageCanvas &m_c;
     double m_y = 0;
+    double m_labelMm = 0; // the current section's label width (0: the usual share)
     double m_padX = 0;
     double m_padY = 0;
     QFont m_cellFont, m_boldCell, m_headFont, m_groupFont, m_labelFont, m_valueFont, m_sectionFont, m_emptyFont;
@@ -445,6 +465,16 @@ private:
 void paintListReport(const ListReport &report, PageCanvas &canvas)
 {
     ListPainter(report, canvas).run();
+}
+
+double paintListSections(const ListReport &report, PageCanvas &canvas, double y)
+{
+    return ListPainter(report, canvas).runSections(y);
+}
+
+double reserveListSpace(const ListReport &report, PageCanvas &canvas, double y, double height)
+{
+    return ListPainter(report, canvas).reserve(y, height);
 }
 
 } // namespace calvenor::reports

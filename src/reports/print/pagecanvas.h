@@ -68,5 +68,12 @@ private:
 void paintListReport(const ListReport &report, PageCanvas &canvas);
 void paintPlanningReport(const PlanningReport &report, PageCanvas &canvas);
 void paintAuthorisationForm(const staff::AuthorisationForm &form, PageCanvas &canvas);
+void paintWeekGridReport(const WeekGridReport &report, PageCanvas &canvas);
+// The sections of a list report drawn from `y` on the current page (its title
+// heads the following pages); returns where they end.
+double paintListSections(const ListReport &report, PageCanvas &canvas, double y);
+// `y`, or the top of a new page (under the running heading of `report`) when
+// `height` does not fit below `y`.
+double reserveListSpace(const ListReport &report, PageCanvas &canvas, double y, double height);
 
 } // namespace calvenor::reports

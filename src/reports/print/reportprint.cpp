@@ -18,7 +18,7 @@ bool landscape(const Report &report)
 {
     if (const auto *list = std::get_if<ListReport>(&report.body))
         return list->landscape;
-    return std::holds_alternative<PlanningReport>(report.body);
+    return std::holds_alternative<PlanningReport>(report.body) || std::holds_alternative<WeekGridReport>(report.body);
 }
 
 void paintBody(const Report &report, PageCanvas &canvas)
@@ -31,6 +31,8 @@ void paintBody(const Report &report, PageCanvas &canvas)
                 paintListReport(body, canvas);
             else if constexpr (std::is_same_v<T, PlanningReport>)
                 paintPlanningReport(body, canvas);
+            else if constexpr (std::is_same_v<T, WeekGridReport>)
+                paintWeekGridReport(body, canvas);
             else
                 paintAuthorisationForm(body, canvas);
         },

@@ -12,6 +12,7 @@
 #include "staff/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/holidaydialog.h"
+#include "reports/views/reportcommands.h"
 #include "reports/views/reportpreview.h"
 #include "staff/views/modifiedweekview.h"
 #include "staff/views/planningevents.h"
@@ -64,6 +65,8 @@ public:
     HourCountLabels labels;
     bool dirty = true;
     bool showElapsed = true;
+    // The weekly list's first print after the view opened counts without asking.
+    bool Calcul_decompte_semaine = true;
 
     // Clipboards, kept while the view lives (across persons).
     qint64 permanenceClip = 0;
@@ -127,6 +130,7 @@ public:
     void openPermanenceDialog(const QString &state);
     void copyPermanenceDays();
     void printPlanning();
+    void printCount(bool byWeek);
     QMdiArea *mdiArea() const;
 };
 
@@ -557,6 +561,12 @@ void AnnualPlanningViewPrivate::run(PlanningCommand command)
     case C::ImprimerPlanning:
         printPlanning();
         break;
+    case C::ImprimerDecompte:
+        printCount(false);
+        break;
+    case C::ImprimerDecompteSemaine:
+        printCount(true);
+        break;
     case C::SemainesEcoulees:
         showElapsed = actions[std::size_t(C::SemainesEcoulees)]->isChecked();
         q->refresh();
@@ -950,6 +960,45 @@ void AnnualPlanningViewPrivate::printPlanning()
     reports::showReport(store(), 5, selection, context, q);
 }
 
+void AnnualPlanningViewPrivate::printCount(bool byWeek)
+{
+    if (!data || person() <= 0)
+        return;
+    // The counts are computed from the database each time they are printed,
+    // so the recalculation offered here only lays the tab's count out again.
+    bool recount = byWeek && Calcul_decompte_semaine;
+    if (!recount) {
+        QMessageBox question(QMessageBox::Question, AnnualPlanningView::tr("Décompte des heures par secteur d'activité"),
+                             AnnualPlanningView::tr("Souhaitez vous lancer un recalcul avant l'affichage du tableau ? ") + QStringLiteral("\r\n")
+                                 + AnnualPlanningView::tr("Cette opération peut prendre plusieurs minutes."),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, q);
+        fitTitle(question);
+        const int answer = question.exec();
+        if (answer == QMessageBox::Cancel)
+            return;
+        recount = answer == QMessageBox::Yes;
+    }
+    if (recount)
+        q->refresh();
+    reports::ReportContext context;
+    if (byWeek) {
+        Calcul_decompte_semaine = false;
+        const bool detailed = askYesNo(q, AnnualPlanningView::tr("Décompte des heures par semaine"),
+                                       AnnualPlanningView::tr("Souhaitez vous un affichage détaillé ?"));
+        reports::dayListDetailFlag() = detailed ? QStringLiteral("1") : QStringLiteral("0");
+        context.detailFlag = reports::dayListDetailFlag();
+    }
+    if (!data)
+        return;
+    // The period of the tab's count.
+    const QPair<QDate, QDate> period = calendar::countPeriod(data->year);
+    reports::ReportSelection selection;
+    selection.person = person();
+    selection.from = period.first;
+    selection.to = period.second;
+    reports::showReport(store(), byWeek ? 23 : 18, selection, context, q);
+}
+
 // ------------------------------------------------------------------ the view
 
 AnnualPlanningView::AnnualPlanningView(StaffHub &hub, QWidget *parent) : QWidget(parent), d(new AnnualPlanningViewPrivate(this, hub))
@@ -1068,8 +1117,6 @@ QMenu *AnnualPlanningView::prepareContextMenu(const QModelIndex &index)
         return nullptr;
     if (state.setsDate)
         d->hub.Date_jour = cell->date;
-    // The commands whose views come with later work stay shown but disabled.
-    static const QList<C> notYet = {C::ImprimerDecompte, C::ImprimerDecompteSemaine};
     for (int i = 0; i < kCommandCount; ++i) {
         const C c = C(i);
         QAction *a = d->actions[std::size_t(i)];
@@ -1078,7 +1125,7 @@ QMenu *AnnualPlanningView::prepareContextMenu(const QModelIndex &index)
             continue;
         }
         a->setVisible(state.isVisible(c));
-        a->setEnabled(state.isEnabled(c) && !notYet.contains(c));
+        a->setEnabled(state.isEnabled(c));
     }
     d->updateUndoActions();
     // A separator shows only between two visible groups.

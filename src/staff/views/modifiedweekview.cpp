@@ -9,10 +9,9 @@
 #include "staff/views/annualplanningdialogs.h"
 #include "store/errors.h"
 #include "weeks/views/mdiactivation.h"
-#include "weeks/views/printoptionsdialog.h"
+#include "reports/views/reportpreview.h"
 #include "weeks/views/weekeditor.h"
 #include "weeks/views/weekgridview.h"
-#include "weeks/views/weekprint.h"
 #include "weeks/weekcopy.h"
 
 #include <QAction>
@@ -431,21 +430,10 @@ void ModifiedWeekView::Imprimer()
 {
     if (m_week.id <= 0)
         return;
-    weeks::PrintOptionsDialog options(this);
-    options.exec();
-    if (!options.Envoyer_impression())
-        return;
-    refresh();
-    weeks::WeekPrintJob job;
-    job.header = tr("Semaine modifiée du %1 au %2 pour %3").arg(dayText(m_week.monday), dayText(m_week.monday.addDays(6)), m_name);
-    job.title = m_comment->toPlainText().simplified();
-    job.footer = shared().Pied_de_page;
-    job.grid = m_grid->grid();
-    job.source = m_grid->gridModel()->colourSource();
-    job.weekTotal = m_total->text();
-    job.detailed = options.detailed();
-    job.zoom = options.zoom();
-    weeks::showWeekPrintPreview(job, this);
+    reports::ReportSelection selection;
+    selection.person = m_person;
+    selection.week = m_week.monday;
+    reports::showReport(m_store, 17, selection, {}, this);
 }
 
 void ModifiedWeekView::Exporter()

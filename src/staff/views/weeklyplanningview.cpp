@@ -15,10 +15,9 @@
 #include "tracking/views/countdialogs.h"
 #include "weeks/gridexport.h"
 #include "weeks/views/colours.h"
-#include "weeks/views/printoptionsdialog.h"
+#include "reports/views/reportpreview.h"
 #include "weeks/views/weekeditor.h"
 #include "weeks/views/weekgridview.h"
-#include "weeks/views/weekprint.h"
 #include "weeks/weekcopy.h"
 
 #include <QAction>
@@ -508,21 +507,10 @@ void WeeklyPlanningView::Imprimer()
 {
     if (!m_data)
         return;
-    weeks::PrintOptionsDialog options(this);
-    options.exec();
-    if (!options.Envoyer_impression())
-        return;
-    refresh();
-    weeks::WeekPrintJob job;
-    job.header = tr("Planning hebdomadaire de %1").arg(personName());
-    job.title = m_comment->toPlainText().simplified();
-    job.footer = shared().Pied_de_page;
-    job.grid = m_grid->grid();
-    job.source = m_grid->gridModel()->colourSource();
-    job.weekTotal = m_total->text();
-    job.detailed = options.detailed();
-    job.zoom = options.zoom();
-    weeks::showWeekPrintPreview(job, this);
+    // The planning as stored, with the signature boxes of the printed planning.
+    reports::ReportSelection selection;
+    selection.person = m_hub.currentPerson();
+    reports::showReport(m_hub.store(), 6, selection, {}, this);
 }
 
 void WeeklyPlanningView::Exporter()

@@ -3,6 +3,7 @@
 #include "reports/views/printpreview.h"
 #include "calendar/timevalues.h"
 #include "store/errors.h"
+#include "weeks/print/weekgridpaint.h"
 #include "weeks/views/colours.h"
 
 #include <QAction>
@@ -28,7 +29,6 @@ QString trp(const char *text)
     return QCoreApplication::translate("WeekPrint", text);
 }
 
-const QColor kHeaderBackground(0xE4, 0xE4, 0xE4);
 
 // One row of the detailed listing placed on a page.
 struct PlacedRow {
@@ -180,60 +180,14 @@ private:
 
     void paintGrid(QPainter &p) const
     {
-        const WeekGrid &grid = m_job.grid;
-        const GridAxis &axis = grid.axis();
-        const int n = axis.quarterColumns();
-        const double top = m_gridTop;
-        const double totalX = x(n + 1);
-
-        // Header row: the hours over their four quarters.
-        cell(p, QRectF(0, top, m_label, m_headerRow), QString(), m_gridFont, 0, kHeaderBackground);
-        const QStringList hours = axis.hourLabels();
-        for (int h = 0; h < hours.size(); ++h) {
-            const int first = 1 + 4 * h;
-            const int last = qMin(first + 3, n);
-            cell(p, QRectF(x(first), top, x(last + 1) - x(first), m_headerRow), hours.at(h), m_gridFont,
-                 Qt::AlignCenter, kHeaderBackground);
-        }
-        cell(p, QRectF(totalX, top, m_width - totalX, m_headerRow), QString(), m_gridFont, 0, kHeaderBackground);
-
-        for (int row = 1; row <= 7; ++row) {
-            const double y = top + m_headerRow + (row - 1) * m_dayRow;
-            const int weekday = axis.weekdayOfRow(row);
-            const QString dayName = weekday >= 1 && weekday <= 7 ? dayNames().at(weekday - 1) : QString();
-            cell(p, QRectF(0, y, m_label, m_dayRow), dayName, m_boldFont, Qt::AlignCenter, kHeaderBackground);
-            // Free quarters: thin cells, darker at each hour.
-            for (int c = 1; c <= n; ++c)
-                cell(p, QRectF(x(c), y, m_quarter, m_dayRow), QString(), m_gridFont, 0, QColor(Qt::white));
-            setThinPen(p, QColor(0x30, 0x30, 0x30));
-            for (int c = 1; c <= n; c += 4)
-                p.drawLine(QPointF(x(c), y), QPointF(x(c), y + m_dayRow));
-            // Activity blocks.
-            for (const GridBlock &b : grid.blocks(row)) {
-                const GridCell &g = grid.cell(row, b.first);
-                const QColor fill = toQColor(g.colour);
-                const QRectF r(x(b.first), y, x(b.last + 1) - x(b.first), m_dayRow);
-                p.fillRect(r, fill);
-                if (g.overlap)
-                    p.fillRect(r, QBrush(QColor(0x80, 0x80, 0x80), Qt::BDiagPattern));
-                QPen pen(Qt::black);
-                pen.setWidthF(mm(0.25));
-                p.setPen(pen);
-                p.drawRect(r);
-                p.setFont(m_gridFont);
-                p.setPen(textColourOn(fill));
-                p.drawText(r.adjusted(mm(0.6), mm(0.4), -mm(0.6), -mm(0.4)),
-                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, g.text.trimmed());
-            }
-            cell(p, QRectF(totalX, y, m_width - totalX, m_dayRow), grid.dayTotalText(row), m_boldFont, Qt::AlignCenter,
-                 QColor(Qt::white));
-        }
-        // The week total.
-        const double y = top + m_headerRow + 7 * m_dayRow;
-        cell(p, QRectF(0, y, totalX, m_totalRow), trp("Total de la semaine"), m_boldFont,
-             Qt::AlignRight | Qt::AlignVCenter, kHeaderBackground);
-        cell(p, QRectF(totalX, y, m_width - totalX, m_totalRow), m_job.weekTotal, m_boldFont, Qt::AlignCenter,
-             QColor(Qt::white));
+        WeekGridPaint g;
+        g.grid = &m_job.grid;
+        g.weekTotal = m_job.weekTotal;
+        g.dpmm = m_unit;
+        g.gridFont = m_gridFont;
+        g.boldFont = m_boldFont;
+        g.colour = [](quint32 c) { return toQColor(c); };
+        paintWeekGrid(p, g, QPointF(0, m_gridTop), m_width);
     }
 
     void paintListingRow(QPainter &p, const PlacedRow &placed) const
