@@ -151,6 +151,30 @@ ExportResult run(Store &s, WorkbookKind kind, const QString &folder, const QStri
     return exportWorkbook(s, r, progress);
 }
 
+
+// A template as an authority would supply it: the model sheet with its own
+// labels (one on a row below the permanence line, which must move with it),
+// a bordered, coloured label cell and a wide column A; a second sheet of
+// instructions that must survive.
+void writeTemplate(const QString &path)
+{
+    weeks::GridSheet model(125, 62);
+    model.name = QStringLiteral("Modèle agent");
+    for (weeks::SheetCell &c : model.cells)
+        c.border = false;
+    model.at(0, 0).text = QStringLiteral("CONSEIL GÉNÉRAL - FICHE HORAIRE");
+    model.at(1, 0).text = QStringLiteral("NOM DE L'AGENT");
+    model.at(1, 0).background = 0x00FFFFu;
+    model.at(1, 0).border = true;
+    model.at(99, 0).text = QStringLiteral("TOTAL DES HEURES DE L'ANNÉE"); // row 100
+    model.columnWidths = QVector<double>(62, 3.0);
+    model.columnWidths[0] = 40;
+    weeks::GridSheet notes(2, 1);
+    notes.name = QStringLiteral("Consignes");
+    notes.at(0, 0).text = QStringLiteral("Renvoyer avant le 30 septembre.");
+    weeks::writeXlsx(path, {model, notes});
+}
+
 struct CliRun {
     int code = -1;
     QByteArray out;
@@ -499,6 +523,75 @@ private Q_SLOTS:
         const QDateTime before = QFileInfo(r.file).lastModified();
         QCOMPARE(exportWorkbook(s, again).status, ExportResult::NotOverwritten);
         QCOMPARE(QFileInfo(r.file).lastModified(), before);
+    }
+
+
+    void templateFilled()
+    {
+        AuthoritySchool school(Engine::SQLite);
+        QTemporaryDir templates, out;
+        writeTemplate(templates.filePath(QStringLiteral("Extraction_cgorvanne.xlsx")));
+        writeTemplate(templates.filePath(QStringLiteral("Extraction_cgambrevale.xlsx")));
+        const ExportResult r = run(school.s, WorkbookKind::OrvanneTheoretical, out.path(), templates.path());
+        QCOMPARE(r.status, ExportResult::Written);
+        QVERIFY(r.fromTemplate);
+        QCOMPARE(r.sheets, 5);
+        const Book b = book(r.file);
+        QCOMPARE(b.names(), QStringList({QStringLiteral("Recapitulatif global"), QStringLiteral("Modèle agent"), QStringLiteral("Paul DURAND"),
+                                         QStringLiteral("Léa MARTIN"), QStringLiteral("Consignes")}));
+        QCOMPARE(b.sheet(QStringLiteral("Consignes")).text(QStringLiteral("A1")), QStringLiteral("Renvoyer avant le 30 septembre."));
+        // The model is left as it came.
+        QVERIFY(b.sheet(QStringLiteral("Modèle agent")).text(QStringLiteral("B2")).isEmpty());
+        const Sheet m = b.sheet(QStringLiteral("Léa MARTIN"));
+        // The template's labels, look and widths kept; the values written.
+        QCOMPARE(m.text(QStringLiteral("A1")), QStringLiteral("CONSEIL GÉNÉRAL - FICHE HORAIRE"));
+        QCOMPARE(m.text(QStringLiteral("A2")), QStringLiteral("NOM DE L'AGENT"));
+        QCOMPARE(m.fill(QStringLiteral("A2")), QStringLiteral("FFFF00"));
+        QCOMPARE(m.o.value(QStringLiteral("widthA")).toDouble() > 30, true);
+        QCOMPARE(m.text(QStringLiteral("B2")), QStringLiteral("MARTIN"));
+        QCOMPARE(m.text(QStringLiteral("AW2")), QStringLiteral("Collège Jean Moulin"));
+        QVERIFY(m.merged(QStringLiteral("M8:AB8")));
+        QCOMPARE(m.fill(QStringLiteral("M8")), QStringLiteral("00FF00"));
+        QCOMPARE(m.text(QStringLiteral("BI23")), QStringLiteral("228:00"));
+        QCOMPARE(m.text(QStringLiteral("A83")), QStringLiteral("22/10/2025"));
+        QCOMPARE(m.text(QStringLiteral("AB111")), QStringLiteral("1359:30"));
+        QCOMPARE(m.text(QStringLiteral("A100")), QStringLiteral("TOTAL DES HEURES DE L'ANNÉE")); // one line: in place
+        // DURAND has no permanence day: the rows below the line move up two.
+        const Sheet d = b.sheet(QStringLiteral("Paul DURAND"));
+        QCOMPARE(d.text(QStringLiteral("A98")), QStringLiteral("TOTAL DES HEURES DE L'ANNÉE"));
+        QCOMPARE(d.text(QStringLiteral("AB91")), QStringLiteral("40:00"));
+        QCOMPARE(d.text(QStringLiteral("D120")), QStringLiteral("Le 01/12/2025"));
+        // The summary on the template's workbook: shares as formulas with their values.
+        const Sheet sum = b.sheet(QStringLiteral("Recapitulatif global"));
+        QCOMPARE(sum.text(QStringLiteral("A6")), QStringLiteral("Equivalent Temps plein"));
+        QVERIFY(sum.formula(QStringLiteral("D3")).startsWith(QStringLiteral("=IF(")));
+        QCOMPARE(sum.fill(QStringLiteral("A2")), QStringLiteral("000000"));
+
+        // Ambrevale: the model sheet removed, the other sheet kept.
+        const ExportResult a = run(school.s, WorkbookKind::AmbrevaleTheoretical, out.path(), templates.path());
+        QCOMPARE(book(a.file).names(), QStringList({QStringLiteral("Recapitulatif global"), QStringLiteral("Paul DURAND"),
+                                                    QStringLiteral("Léa MARTIN"), QStringLiteral("Consignes")}));
+        QCOMPARE(a.sheets, 4);
+
+        // A template left as .xls is refused, nothing written.
+        QTemporaryDir old, empty;
+        QFile xls(old.filePath(QStringLiteral("Extraction_cgorvanne.xls")));
+        QVERIFY(xls.open(QIODevice::WriteOnly));
+        xls.write("\xD0\xCF\x11\xE0");
+        xls.close();
+        try {
+            run(school.s, WorkbookKind::OrvanneTheoretical, empty.path(), old.path());
+            QFAIL("an .xls template must be refused");
+        } catch (const Refusal &refusal) {
+            QVERIFY(refusal.message().contains(QStringLiteral(".xlsx")));
+        }
+        // A damaged .xlsx too.
+        QFile bad(old.filePath(QStringLiteral("Extraction_cgorvanne.xlsx")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a zip");
+        bad.close();
+        QVERIFY_THROWS_EXCEPTION(Refusal, run(school.s, WorkbookKind::OrvanneTheoretical, empty.path(), old.path()));
+        QCOMPARE(QDir(empty.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
 
     // ------------------------------------------------------------ command line
