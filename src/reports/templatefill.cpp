@@ -164,7 +164,7 @@ public:
             m_xfs->append(XmlNode::element(m_n(QStringLiteral("xf"))));
     }
 
-    int xf(const CellLook &look, bool wrap)
+    int xf(const WorkbookLook &look, bool wrap)
     {
         const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
                                 .arg(look.fill ? qint64(*look.fill) : -1)

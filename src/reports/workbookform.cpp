@@ -22,16 +22,16 @@ const QStringList &dayNames()
     return names;
 }
 
-CellLook boldLook()
+WorkbookLook boldLook()
 {
-    CellLook l;
+    WorkbookLook l;
     l.bold = true;
     return l;
 }
 
-CellLook headerLook()
+WorkbookLook headerLook()
 {
-    CellLook l;
+    WorkbookLook l;
     l.fill = 0xE0E0E0u;
     l.border = true;
     l.bold = true;

@@ -79,7 +79,7 @@ void band(WorkbookSheet &s, int row, const QTime &start, const QTime &end, const
     const auto cols = bandColumns(start, end);
     if (!cols)
         return;
-    CellLook look;
+    WorkbookLook look;
     look.fill = fill;
     look.border = true;
     WorkbookCell &first = s.at(row, cols->first);
@@ -589,12 +589,12 @@ WorkbookSheet summarySheet(const tracking::SectorCount &count)
     s.name = summarySheetName();
     const int n = int(columns.size()) + 2; // the cross-tab's fields: key, name, sectors
     const int totalCol = 2 * n - 1;
-    CellLook header;
+    WorkbookLook header;
     header.fill = kBlack;
     header.font = kWhite;
     header.border = true;
     const auto headerCell = [&](int column, const QString &text, bool merged, bool bold) {
-        CellLook look = header;
+        WorkbookLook look = header;
         look.bold = bold;
         WorkbookCell &cell = s.at(2, column);
         cell.text = text;
@@ -612,7 +612,7 @@ WorkbookSheet summarySheet(const tracking::SectorCount &count)
     std::vector<double> sums(columns.size(), 0.0);
     double grand = 0;
     for (const tracking::SectorCountRow &row : count.rows) {
-        CellLook look;
+        WorkbookLook look;
         look.fill = grey ? kGrey : kWhite;
         look.border = true;
         std::vector<double> values;
@@ -630,12 +630,12 @@ WorkbookSheet summarySheet(const tracking::SectorCount &count)
         s.merges.push_back({r, 1, r, 2, look});
         for (int i = 2; i <= n - 1; ++i) {
             const double v = values[std::size_t(i - 2)];
-            CellLook hours = look;
+            WorkbookLook hours = look;
             hours.numberFormat = kHoursFormat;
             WorkbookCell &h = s.at(r, 2 * i - 1);
             h.number = round2(v);
             h.look = hours;
-            CellLook share = look;
+            WorkbookLook share = look;
             share.numberFormat = kShareFormat;
             WorkbookCell &sh = s.at(r, 2 * i);
             sh.formula = QStringLiteral("IF(%3=0,0,%1/%2)").arg(cellName(r, 2 * i - 1), cellName(r, totalCol), cellName(r, totalCol));
@@ -643,7 +643,7 @@ WorkbookSheet summarySheet(const tracking::SectorCount &count)
             sh.look = share;
             sums[std::size_t(i - 2)] += v;
         }
-        CellLook bold = look;
+        WorkbookLook bold = look;
         bold.bold = true;
         bold.numberFormat = kHoursFormat;
         WorkbookCell &t = s.at(r, totalCol);
@@ -664,10 +664,10 @@ WorkbookSheet summarySheet(const tracking::SectorCount &count)
     }
     const int first = 3, last = r - 1;
     // "Total" and "Equivalent Temps plein".
-    CellLook rowLook;
+    WorkbookLook rowLook;
     rowLook.fill = grey ? kGrey : kWhite;
     rowLook.border = true;
-    CellLook label = rowLook;
+    WorkbookLook label = rowLook;
     label.bold = true;
     const int totalRow = r, etpRow = r + 1;
     for (int row : {totalRow, etpRow}) {
@@ -676,7 +676,7 @@ WorkbookSheet summarySheet(const tracking::SectorCount &count)
         l.look = label;
         s.merges.push_back({row, 1, row, 2, label});
     }
-    CellLook boldHours = label;
+    WorkbookLook boldHours = label;
     boldHours.numberFormat = kHoursFormat;
     const auto columnSum = [&](int column) {
         return last >= first ? QStringLiteral("SUM(%1:%2)").arg(cellName(first, column), cellName(last, column)) : QString();
@@ -693,7 +693,7 @@ WorkbookSheet summarySheet(const tracking::SectorCount &count)
         e.formula = QStringLiteral("%1/%2").arg(cellName(totalRow, column)).arg(int(kFullTimeYear));
         e.look = boldHours;
         if (i < n) {
-            CellLook share = rowLook;
+            WorkbookLook share = rowLook;
             share.numberFormat = kShareFormat;
             WorkbookCell &sh = s.at(totalRow, 2 * i);
             sh.number = grand == 0 ? 0.0 : v / grand;

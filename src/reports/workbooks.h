@@ -44,20 +44,20 @@ namespace calvenor::reports {
 enum class WorkbookKind { OrvanneTheoretical, OrvanneRealised, AmbrevaleTheoretical };
 
 // The look of a cell or a band. A cell without a look keeps the template's.
-struct CellLook {
+struct WorkbookLook {
     std::optional<weeks::Colour> fill; // database colours (blue * 65536 + green * 256 + red)
     std::optional<weeks::Colour> font;
     bool bold = false;
     bool border = false; // thin black borders all round
     QString numberFormat; // "# ##0.00", "0.00%"; empty: general
-    bool operator==(const CellLook &) const = default;
+    bool operator==(const WorkbookLook &) const = default;
 };
 
 struct WorkbookCell {
     QString text;
     std::optional<double> number;
     QString formula; // A1 notation without "=", with `number` as its cached value
-    std::optional<CellLook> look;
+    std::optional<WorkbookLook> look;
 };
 
 // Merged range (1-based, inclusive) with the look of every cell in it.
@@ -66,7 +66,7 @@ struct WorkbookMerge {
     int column = 0;
     int lastRow = 0;
     int lastColumn = 0;
-    std::optional<CellLook> look;
+    std::optional<WorkbookLook> look;
 };
 
 struct WorkbookSheet {

@@ -35,11 +35,11 @@ lxw_color_t rgb(weeks::Colour c)
 class Formats {
 public:
     explicit Formats(lxw_workbook *wb) : m_wb(wb) {}
-    lxw_format *of(const std::optional<CellLook> &look, bool wrap)
+    lxw_format *of(const std::optional<WorkbookLook> &look, bool wrap)
     {
         if (!look && !wrap)
             return nullptr;
-        const CellLook l = look.value_or(CellLook{});
+        const WorkbookLook l = look.value_or(WorkbookLook{});
         const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
                                 .arg(l.fill ? qint64(*l.fill) : -1)
                                 .arg(l.font ? qint64(*l.font) : -1)
@@ -174,7 +174,7 @@ WorkbookSheet composeSheet(const WorkbookSheet &model, const WorkbookSheet &valu
     s.merges = std::move(merges);
     for (const auto &[at, cell] : values.cells) {
         WorkbookCell &target = s.cells[at];
-        const std::optional<CellLook> look = cell.look ? cell.look : target.look;
+        const std::optional<WorkbookLook> look = cell.look ? cell.look : target.look;
         target = cell;
         target.look = look;
     }
