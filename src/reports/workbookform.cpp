@@ -46,15 +46,15 @@ void label(WorkbookSheet &s, int row, int column, const QString &text, bool bold
         c.look = boldLook();
 }
 
-// The hours over the quarter-hour grid, 06:00 to 20:00, and the total column.
+// The hours over the quarter-hour grid, 06:00 to 20:00, and the total
+// column: each hour's text in its first quarter (no merge, no fill: a
+// workbook of the whole staff repeats this header thousands of times).
 void hourHeader(WorkbookSheet &s, int row, int totalColumn)
 {
     for (int h = 6; h < 20; ++h) {
-        const int first = 5 + 4 * (h - 6);
-        WorkbookCell &c = s.at(row, first);
+        WorkbookCell &c = s.at(row, 5 + 4 * (h - 6));
         c.text = QStringLiteral("%1h").arg(h);
-        c.look = headerLook();
-        s.merges.push_back({row, first, row, first + 3, headerLook()});
+        c.look = boldLook();
     }
     WorkbookCell &t = s.at(row, totalColumn);
     t.text = QStringLiteral("Total");

@@ -787,7 +787,11 @@ Workbook theoretical(Store &store, const WorkbookRequest &request, const Workboo
             shares.emplace(e.code, e.quotite);
         ambrevaleCount(count, shares);
     }
-    wb.summary = summarySheet(count);
+    wb.summaryMade = true;
+    if (request.sink)
+        request.sink(summarySheet(count), true);
+    else
+        wb.summary = summarySheet(count);
 
     Context c;
     c.store = &store;
@@ -824,7 +828,11 @@ Workbook theoretical(Store &store, const WorkbookRequest &request, const Workboo
         fillIdentity(s, e, school, schoolYear, ambrevale, request.today, 122);
         Totals totals = p->year.person.horaireFixe ? fixedPlanning(c, s, *p, e) : templatePlanning(c, s, *p, e);
         permanenceStep(c, s, p->year.person, e, totals);
-        wb.persons.push_back(std::move(s));
+        ++wb.personsMade;
+        if (request.sink)
+            request.sink(std::move(s), false);
+        else
+            wb.persons.push_back(std::move(s));
     }
     if (progress)
         progress(done, int(employees.size()), QString());
@@ -902,7 +910,11 @@ Workbook realised(Store &store, const WorkbookRequest &request, const WorkbookPr
             setHours(s, r + 19, bi, w.theoretical);
             r += 26;
         }
-        wb.persons.push_back(std::move(s));
+        ++wb.personsMade;
+        if (request.sink)
+            request.sink(std::move(s), false);
+        else
+            wb.persons.push_back(std::move(s));
     }
     if (progress)
         progress(done, int(persons.size()), QString());
@@ -1063,7 +1075,7 @@ QString uniqueSheetName(const QString &wished, QStringList &used)
 
 int writtenSheetCount(const Workbook &workbook, int templateSheets)
 {
-    return (workbook.summary ? 1 : 0) + int(workbook.persons.size()) + templateSheets - (workbook.keepModel ? 0 : 1);
+    return (workbook.summaryMade ? 1 : 0) + workbook.personsMade + templateSheets - (workbook.keepModel ? 0 : 1);
 }
 
 } // namespace calvenor::reports

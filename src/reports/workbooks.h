@@ -109,6 +109,9 @@ struct Workbook {
     std::optional<WorkbookSheet> summary; // first sheet, before the model
     std::vector<WorkbookSheet> persons;   // after the model, in this order
     QStringList notices;                  // messages shown to the user once the workbook is written
+    // Sheets made (also those handed to a sink instead of being kept).
+    bool summaryMade = false;
+    int personsMade = 0;
 };
 
 // Progress per person: done, count, "Prénom Nom"; false stops (nothing made).
@@ -120,6 +123,10 @@ struct WorkbookRequest {
     // The staff categories the user may see; nothing: every category.
     std::optional<QList<qint64>> categories;
     QDate today = QDate::currentDate();
+    // When set, each sheet is handed over as soon as it is made (the summary
+    // first, then the persons in order) instead of being kept in the
+    // workbook: a writer that streams keeps one sheet in memory at a time.
+    std::function<void(WorkbookSheet &&sheet, bool summary)> sink;
 };
 
 // Computes the workbook. Throws StoreError on a database failure; `cancelled`

@@ -18,6 +18,11 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <memory>
+#include <map>
+#include <set>
+
 namespace calvenor::reports {
 
 namespace {
@@ -91,6 +96,8 @@ void writeCell(lxw_worksheet *ws, int row, int column, const WorkbookCell &cell,
         worksheet_write_blank(ws, r, c, format);
 }
 
+// Written row by row (the workbook keeps only the current row of each sheet
+// in memory): a row's height, the merges that start on it, its other cells.
 void writeSheet(lxw_workbook *wb, Formats &formats, const WorkbookSheet &sheet, const QString &name)
 {
     const QByteArray n = name.toUtf8();
@@ -99,27 +106,41 @@ void writeSheet(lxw_workbook *wb, Formats &formats, const WorkbookSheet &sheet, 
         throw StoreError(ErrorCode::FileError, name);
     for (const auto &[column, width] : sheet.columnWidths)
         worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
-    for (const auto &[row, height] : sheet.rowHeights)
-        worksheet_set_row(ws, lxw_row_t(row - 1), height, nullptr);
-    std::vector<char> coveredRows;
-    QSet<qint64> covered;
-    const auto key = [](int r, int c) { return qint64(r) * 100000 + c; };
+    std::map<int, std::vector<const WorkbookMerge *>> mergesByRow;
+    std::set<int> rows;
     for (const WorkbookMerge &m : sheet.merges) {
-        const WorkbookCell *first = sheet.find(m.row, m.column);
-        const bool wrap = first && first->text.contains(QLatin1Char('\n'));
-        lxw_format *format = formats.of(m.look, wrap);
-        worksheet_merge_range(ws, lxw_row_t(m.row - 1), lxw_col_t(m.column - 1), lxw_row_t(m.lastRow - 1),
-                              lxw_col_t(m.lastColumn - 1), "", format);
-        if (first)
-            writeCell(ws, m.row, m.column, *first, format);
-        for (int r = m.row; r <= m.lastRow; ++r)
-            for (int c = m.column; c <= m.lastColumn; ++c)
-                covered.insert(key(r, c));
+        mergesByRow[m.row].push_back(&m);
+        rows.insert(m.row);
     }
-    for (const auto &[at, cell] : sheet.cells) {
-        if (covered.contains(key(at.first, at.second)))
-            continue;
-        writeCell(ws, at.first, at.second, cell, formats.of(cell.look, cell.text.contains(QLatin1Char('\n'))));
+    for (const auto &[at, cell] : sheet.cells)
+        rows.insert(at.first);
+    for (const auto &[row, height] : sheet.rowHeights)
+        rows.insert(row);
+    auto cellIt = sheet.cells.cbegin();
+    std::vector<std::pair<int, int>> covered; // column ranges of this row's merges
+    for (int row : rows) {
+        if (const auto h = sheet.rowHeights.find(row); h != sheet.rowHeights.end())
+            worksheet_set_row(ws, lxw_row_t(row - 1), h->second, nullptr);
+        covered.clear();
+        if (const auto ms = mergesByRow.find(row); ms != mergesByRow.end()) {
+            for (const WorkbookMerge *m : ms->second) {
+                const WorkbookCell *first = sheet.find(m->row, m->column);
+                const bool wrap = first && first->text.contains(QLatin1Char('\n'));
+                lxw_format *format = formats.of(m->look, wrap);
+                worksheet_merge_range(ws, lxw_row_t(m->row - 1), lxw_col_t(m->column - 1), lxw_row_t(m->lastRow - 1),
+                                      lxw_col_t(m->lastColumn - 1), "", format);
+                if (first)
+                    writeCell(ws, m->row, m->column, *first, format);
+                covered.emplace_back(m->column, m->lastColumn);
+            }
+        }
+        for (; cellIt != sheet.cells.cend() && cellIt->first.first == row; ++cellIt) {
+            const int column = cellIt->first.second;
+            const bool inMerge = std::any_of(covered.begin(), covered.end(),
+                                             [&](const auto &c) { return column >= c.first && column <= c.second; });
+            if (!inMerge)
+                writeCell(ws, row, column, cellIt->second, formats.of(cellIt->second.look, cellIt->second.text.contains(QLatin1Char('\n'))));
+        }
     }
 }
 
@@ -185,28 +206,68 @@ WorkbookSheet composeSheet(const WorkbookSheet &model, const WorkbookSheet &valu
     return s;
 }
 
+// The built-in form written sheet by sheet as the sheets come.
+class BuiltInWriter {
+public:
+    BuiltInWriter(const QString &path, WorkbookKind kind, bool keepModel)
+        : m_path(path), m_model(builtInModel(kind)), m_keepModel(keepModel)
+    {
+        const QByteArray file = QFile::encodeName(path);
+        // The library's row-by-row mode (`constant_memory`) was measured no
+        // smaller here, and slower, for thousands of sheets.
+        m_wb = workbook_new(file.constData());
+        if (!m_wb)
+            throw StoreError(ErrorCode::FileError, path);
+        m_formats = std::make_unique<Formats>(m_wb);
+    }
+    ~BuiltInWriter()
+    {
+        if (m_wb) // abandoned: let the library free it, the caller removes the file
+            workbook_close(m_wb);
+    }
+    void add(WorkbookSheet &&sheet, bool summary)
+    {
+        if (summary) {
+            writeSheet(m_wb, *m_formats, sheet, uniqueSheetName(sheet.name, m_used));
+            return;
+        }
+        writeModel();
+        writeSheet(m_wb, *m_formats, composeSheet(m_model, sheet), uniqueSheetName(sheet.name, m_used));
+    }
+    void close()
+    {
+        writeModel();
+        const lxw_error error = workbook_close(m_wb);
+        m_wb = nullptr;
+        if (error != LXW_NO_ERROR)
+            throw StoreError(ErrorCode::FileError, m_path + QStringLiteral(" : ") + QString::fromUtf8(lxw_strerror(error)));
+    }
+private:
+    void writeModel()
+    {
+        if (m_modelDone)
+            return;
+        m_modelDone = true;
+        if (m_keepModel)
+            writeSheet(m_wb, *m_formats, m_model, uniqueSheetName(modelSheetName(), m_used));
+    }
+    QString m_path;
+    WorkbookSheet m_model;
+    bool m_keepModel = true;
+    bool m_modelDone = false;
+    lxw_workbook *m_wb = nullptr;
+    std::unique_ptr<Formats> m_formats;
+    QStringList m_used;
+};
+
 void writeBuiltInWorkbook(const QString &path, const Workbook &workbook)
 {
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *wb = workbook_new(file.constData());
-    if (!wb)
-        throw StoreError(ErrorCode::FileError, path);
-    Formats formats(wb);
-    QStringList used;
-    const WorkbookSheet model = builtInModel(workbook.kind);
-    // Reserve the fixed names first, so that a person called so gets a number.
+    BuiltInWriter writer(path, workbook.kind, workbook.keepModel);
     if (workbook.summary)
-        uniqueSheetName(workbook.summary->name, used);
-    const QString modelName = workbook.keepModel ? uniqueSheetName(modelSheetName(), used) : QString();
-    if (workbook.summary)
-        writeSheet(wb, formats, *workbook.summary, workbook.summary->name);
-    if (workbook.keepModel)
-        writeSheet(wb, formats, model, modelName);
+        writer.add(WorkbookSheet(*workbook.summary), true);
     for (const WorkbookSheet &person : workbook.persons)
-        writeSheet(wb, formats, composeSheet(model, person), uniqueSheetName(person.name, used));
-    const lxw_error error = workbook_close(wb);
-    if (error != LXW_NO_ERROR)
-        throw StoreError(ErrorCode::FileError, path + QStringLiteral(" : ") + QString::fromUtf8(lxw_strerror(error)));
+        writer.add(WorkbookSheet(person), false);
+    writer.close();
 }
 
 // ---------------------------------------------------------------------------
@@ -255,15 +316,29 @@ ExportResult exportWorkbook(Store &store, const ExportRequest &request, const Wo
         templateBytes = f.readAll();
     }
 
+    // The built-in form is written while the sheets are made, into a
+    // temporary file of the output folder renamed when whole; a template is
+    // filled once every sheet is made.
+    std::unique_ptr<QTemporaryFile> temp;
+    std::unique_ptr<BuiltInWriter> writer;
+    WorkbookRequest workbookRequest = request.workbook;
+    if (templateBytes.isEmpty()) {
+        temp = std::make_unique<QTemporaryFile>(QDir(request.outputFolder).filePath(QStringLiteral(".calvenor-XXXXXX.xlsx")));
+        if (!temp->open())
+            throw StoreError(ErrorCode::FileError, request.outputFolder);
+        temp->close();
+        writer = std::make_unique<BuiltInWriter>(temp->fileName(), kind, kind != WorkbookKind::AmbrevaleTheoretical);
+        workbookRequest.sink = [&writer](WorkbookSheet &&sheet, bool summary) { writer->add(std::move(sheet), summary); };
+    }
     bool cancelled = false;
-    Workbook wb = buildWorkbook(store, request.workbook, progress, &cancelled);
+    Workbook wb = buildWorkbook(store, workbookRequest, progress, &cancelled);
     ExportResult result;
     result.notices = wb.notices;
     if (cancelled) {
         result.status = ExportResult::Cancelled;
         return result;
     }
-    if (kind == WorkbookKind::OrvanneRealised && wb.persons.empty()) {
+    if (kind == WorkbookKind::OrvanneRealised && wb.personsMade == 0) {
         result.status = ExportResult::NothingToExport;
         return result;
     }
@@ -281,17 +356,11 @@ ExportResult exportWorkbook(Store &store, const ExportRequest &request, const Wo
         result.fromTemplate = true;
         result.sheets = writtenSheetCount(wb, templateSheetCount(templateBytes));
     } else {
-        // Written beside the copy, renamed when whole.
-        QTemporaryFile temp(QDir(request.outputFolder).filePath(QStringLiteral(".calvenor-XXXXXX.xlsx")));
-        if (!temp.open())
-            throw StoreError(ErrorCode::FileError, path);
-        const QString tempPath = temp.fileName();
-        temp.close();
-        writeBuiltInWorkbook(tempPath, wb);
+        writer->close();
         QFile::remove(path);
-        if (!temp.rename(path))
+        if (!temp->rename(path))
             throw StoreError(ErrorCode::FileError, path);
-        temp.setAutoRemove(false);
+        temp->setAutoRemove(false);
         // A temporary file is private to its owner; the copy is an ordinary document.
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         result.sheets = writtenSheetCount(wb, 1);
