@@ -91,3 +91,6 @@ int runWeeksCommand(const QString &command, const QStringList &args, const QStri
 // Hours counts (sector-count, actual-count, recalculate-theoretical).
 int runCountCommand(const QString &command, const QStringList &args, const QString &dbLocator,
                     QTextStream &out, QTextStream &err, bool &handled);
+// Local authorities' workbooks (workbook).
+int runWorkbookCommand(const QString &command, const QStringList &args, const QString &dbLocator,
+                       QTextStream &out, QTextStream &err, bool &handled);

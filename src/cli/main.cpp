@@ -61,7 +61,9 @@ const char *usageText =
     "                                remove the templates of those weeks\n"
     "  sector-count FROM TO [--geographic]   planned hours of all staff by sector over FROM..TO\n"
     "  actual-count CODE FROM TO             a person's planned and actual hours over FROM..TO\n"
-    "  recalculate-theoretical               rewrite the totals of every week of actual hours\n";
+    "  recalculate-theoretical               rewrite the totals of every week of actual hours\n"
+    "  workbook orvanne-theoretical|orvanne-realised|ambrevale-theoretical [--month YYYY-MM]\n"
+    "           [--out FOLDER] [--overwrite]   the local authority's workbook (.xlsx)\n";
 
 using calvenor::cli::printJson;
 
@@ -250,6 +252,7 @@ int main(int argc, char **argv)
             runPermanenceCommand,
             runWeeksCommand,
             runCountCommand,
+            runWorkbookCommand,
         };
         for (Runner run : runners) {
             code = run(command, rest, db, out, err, handled);

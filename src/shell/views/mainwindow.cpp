@@ -23,6 +23,7 @@
 #include "store/store.h"
 #include "store/workstation.h"
 #include "tracking/views/countcommands.h"
+#include "reports/views/workbookexportview.h"
 #include "tracking/views/hoursyearview.h"
 #include "weeks/views/templatelistview.h"
 
@@ -488,6 +489,7 @@ void MainWindow::connectCommands()
     admin::connectAdminCommands(*this, *m_store);
     permanence::installPermanenceCommands(*this, *m_store);
     tracking::connectCountCommands(this, *m_store);
+    reports::connectWorkbookCommands(this, *m_store);
 }
 
 void MainWindow::applySharedValues(const SharedValues &values)
