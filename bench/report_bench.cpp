@@ -121,11 +121,45 @@ void measure(Store &store, const QString &label, const QString &folder)
         {21, QStringLiteral("21 register of training"), 5,
          registerFloor("Formation", "Date début", "Date fin", {QStringLiteral("Type de formation"), QStringLiteral("Description")})},
     };
-    for (const Case &c : cases) {
+    // Four weeks of actual hours of the whole staff (report 4) and one
+    // person's year of days (report 18), from the first week entered.
+    QDate firstWeek;
+    {
+        QSqlQuery q = store.select(QStringLiteral("SELECT MIN(%1) FROM %2").arg(col("date_debut"), col("Horaire_reel")));
+        if (q.next())
+            firstWeek = Store::date(q.value(0));
+    }
+    std::vector<Case> all = cases;
+    if (firstWeek.isValid()) {
+        const QString hours = col("Horaire_reel");
+        const QString detail = col("Detail_horaire_reel");
+        const QString key = col("Numero horaire");
+        // One person: the whole staff prints about one page a person a week
+        // (some 40 ms a page), which measures the drawing only.
+        all.push_back({4, QStringLiteral("4 hours statement (one person, 4 weeks)"), 10, [&, hours, detail, key](int i) {
+                           drain(store, QStringLiteral("SELECT h.%1, h.%2, p.%3, p.%4, d.* FROM %5 h JOIN %6 p ON p.%2 = h.%2 "
+                                                       "LEFT JOIN %7 d ON d.%1 = h.%1 WHERE h.%8 BETWEEN ? AND ? AND h.%2 = ?")
+                                            .arg(key, code, col("Nom"), col("Prénom"), hours, personnel, detail, col("date_debut")),
+                                 {firstWeek, firstWeek.addDays(21), person(i)});
+                       }});
+        all.push_back({18, QStringLiteral("18 day list by month (one person)"), 10, [&, hours, detail, key](int i) {
+                           drain(store, QStringLiteral("SELECT d.* FROM %1 h JOIN %2 d ON d.%3 = h.%3 WHERE h.%4 = ?")
+                                            .arg(hours, detail, key, code),
+                                 {person(i)});
+                       }});
+    }
+    for (const Case &c : all) {
         auto selection = [&](int i) {
             reports::ReportSelection s;
-            if (c.number == 1)
+            if (c.number == 1 || c.number == 4 || c.number == 18)
                 s.person = person(i);
+            if (c.number == 4) {
+                s.from = firstWeek;
+                s.to = firstWeek.addDays(27);
+            } else if (c.number == 18) {
+                s.from = firstWeek;
+                s.to = firstWeek.addDays(364);
+            }
             return s;
         };
         const double floor = medianMs(c.runs, c.floor);

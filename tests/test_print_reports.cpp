@@ -150,6 +150,7 @@ private Q_SLOTS:
     void planningAndRequest();
     void dayLists();
     void weekGrids();
+    void hoursStatement_data() { test::addEngineRows(); }
     void hoursStatement();
 };
 
@@ -394,7 +395,7 @@ QStringList rowOf(const ListReport &r, const QString &first)
 // The school of the hours counts, with a folder for the pages.
 struct HoursSchool : test::School {
     QTemporaryDir dir;
-    HoursSchool() : test::School(Engine::SQLite) {}
+    explicit HoursSchool(Engine engine = Engine::SQLite) : test::School(engine) {}
     QString pdf(const Report &r, const QString &name)
     {
         const QString path = dir.filePath(name);
@@ -538,7 +539,8 @@ void TestPrintReports::weekGrids()
 
 void TestPrintReports::hoursStatement()
 {
-    HoursSchool f;
+    QFETCH(int, engine);
+    HoursSchool f(test::fetchEngine(engine));
     for (const QDate monday : {QDate(2025, 9, 29), QDate(2025, 10, 13), QDate(2025, 11, 3)})
         tracking::generateWeekRecords(f.s, monday, QSet<qint64>{f.martin, f.durand});
     f.worked(f.martin, QDate(2025, 10, 16), "17:30", "19:30", 2, 1, true);

@@ -148,6 +148,13 @@ imprimez-les, enregistrez-les en PDF (<b>Enregistrer en PDF...</b>) ou choisisse
 <tr><td>Dossier individuel</td><td>fiche de l'agent, <b>Imprimer le dossier</b></td></tr>
 <tr><td>Planning annuel</td><td>onglet Horaire annuel, menu du planning, <b>Imprimer le planning</b></td></tr>
 <tr><td>Demande d'autorisation d'absence</td><td>onglet Absence, <b>Imprimer une autorisation</b></td></tr>
+<tr><td>Planning hebdomadaire (horaire fixe)</td><td>onglet Horaire hebdomadaire, <b>Imprimer le planning</b></td></tr>
+<tr><td>Semaine modifiée</td><td>fenêtre de la semaine modifiée, <b>Imprimer</b></td></tr>
+<tr><td>Liste des heures de la journée par mois ou par semaine</td><td>menu du planning annuel, <b>Imprimer le
+décompte des heures</b> et <b>… par semaine</b> (affichage détaillé ou non) ; le décompte est toujours calculé sur
+la base du moment</td></tr>
+<tr><td>Relevé d'heures</td><td>menu <b>Suivi</b>, <b>Relevé des heures détaillées</b> : une personne ou tout le
+monde, un mois ou toute l'année</td></tr>
 <tr><td>Prochaines visites médicales, registres des absences, des autorisations d'absence et des
 formations</td><td>menu <b>Suivi</b> ; lorsque les utilisateurs ouvrent une session, seuls les agents des
 catégories qu'ils peuvent consulter y figurent</td></tr>
