@@ -132,7 +132,7 @@ struct AuthoritySchool : School {
                {QStringLiteral("Département"), QStringLiteral("Agent d'entretien"), 0.8, martin, durand});
         s.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ?")
                    .arg(q(QStringLiteral("Etablissement")), q(QStringLiteral("Libelle")), q(QStringLiteral("Adresse")),
-                        q(QStringLiteral("Code postal")), q(QStringLiteral("ville"))),
+                        q(QStringLiteral("Code postal")), q(QStringLiteral("Ville"))),
                {QStringLiteral("Collège Jean Moulin"), QStringLiteral("1 rue de l'École"), QStringLiteral("61000"),
                 QStringLiteral("Alençon")});
     }
@@ -497,7 +497,7 @@ private Q_SLOTS:
         const qint64 twin = school.person(QStringLiteral("MARTIN"), QStringLiteral("Léa"), QDate(2025, 9, 1), QDate(2026, 8, 31), false, 0);
         s.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(QStringLiteral("Personnel")), q(QStringLiteral("Employeur")), q(QStringLiteral("Code personnel"))),
                {QStringLiteral("Département"), twin});
-        s.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?").arg(q(QStringLiteral("Etablissement")), q(QStringLiteral("ville")), q(QStringLiteral("Libelle"))),
+        s.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?").arg(q(QStringLiteral("Etablissement")), q(QStringLiteral("Ville")), q(QStringLiteral("Libelle"))),
                {QStringLiteral("../.."), QStringLiteral("Lycée A/B: \"Les <Pins>\"")});
         QTemporaryDir dir;
         // Cancelled on the second person: nothing written.
