@@ -105,6 +105,7 @@ QList<DatabaseCommand> databaseCommands(const QString &scratch)
         {"sector-count", {"sector-count", "2025-10-01", "2025-10-31"}},
         {"actual-count", {"actual-count", "1", "2025-10-01", "2025-10-31"}},
         {"recalculate-theoretical", {"recalculate-theoretical"}},
+        {"workbook", {"workbook", "orvanne-theoretical", "--out", scratch}},
     };
 }
 
@@ -164,6 +165,8 @@ private Q_SLOTS:
         row("sector-count", {"sector-count", "2025-10-01", "2025-10-31", "x"});
         row("actual-count", {"actual-count", "1", "2025-10-01", "2025-10-31", "x"});
         row("recalculate-theoretical", {"recalculate-theoretical", "x"});
+        row("workbook", {"workbook", "orvanne-theoretical", "--out", m_dir.path(), "x"});
+        row("workbook --month twice", {"workbook", "orvanne-realised", "--month", "2025-10", "--month", "2025-11", "--out", m_dir.path()});
         row("demo --persons twice", {"demo", "--persons", "3", "--persons", "4"});
         row("create-public-holidays --person twice", {"create-public-holidays", "--person", "1", "--person", "2"});
         row("unknown option first", {"--whatever", "init"});

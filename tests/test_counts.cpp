@@ -561,6 +561,16 @@ private Q_SLOTS:
         }
     }
 
+    // The settings' colour source is stored as its French caption, accents included.
+    void timetableColourSource()
+    {
+        SharedValues v;
+        v.Couleur_planning = QStringLiteral("Secteur d'activité");
+        QVERIFY(!reports::TimetableColours::from(v).geographic);
+        v.Couleur_planning = QStringLiteral("Secteur géographique");
+        QVERIFY(reports::TimetableColours::from(v).geographic);
+    }
+
     void timetable_data() { test::addEngineRows(); }
     void timetable()
     {

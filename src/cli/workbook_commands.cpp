@@ -24,14 +24,22 @@ int workbook(const QStringList &args, const QString &db, QTextStream &out)
     QStringList positional;
     QString month, folder;
     bool overwrite = false;
+    QStringList given; // each option once: a repeated one is a mistake, not the last word
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
+        if (a.startsWith(QLatin1String("--"))) {
+            if (given.contains(a))
+                throw UsageError{QStringLiteral("l'option %1 est donnée deux fois").arg(a)};
+            given << a;
+        }
         if (a == QLatin1String("--month") || a == QLatin1String("--out")) {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("%1 attend une valeur").arg(a)};
             (a == QLatin1String("--month") ? month : folder) = args.at(++i);
         } else if (a == QLatin1String("--overwrite")) {
             overwrite = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            throw UsageError{QStringLiteral("option inconnue « %1 »").arg(a)};
         } else {
             positional << a;
         }
@@ -61,10 +69,8 @@ int workbook(const QStringList &args, const QString &db, QTextStream &out)
     }
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         throw UsageError{QStringLiteral("le dossier « %1 » n'existe pas").arg(folder)};
-    if (db.isEmpty())
-        throw UsageError{QStringLiteral("indiquer la base avec --db FICHIER ou --db postgresql://...")};
     Store store;
-    store.open(ConnectionConfig::fromLocator(db));
+    cli::openDatabase(store, db);
     reports::ExportRequest exportRequest;
     exportRequest.workbook = request;
     exportRequest.templateFolder = reports::extractionFolder(store);

@@ -64,7 +64,7 @@ TimetableColours TimetableColours::from(const SharedValues &v)
     c.absence = v.Couleur_absence;
     c.training = v.couleur_formation;
     c.authorisation = v.couleur_autorisation_absence;
-    c.geographic = v.Couleur_planning != QLatin1String("Secteur d'activité");
+    c.geographic = v.Couleur_planning != QStringLiteral("Secteur d'activité");
     return c;
 }
 

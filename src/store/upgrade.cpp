@@ -1274,12 +1274,15 @@ Result run(Store &store, const Options &options)
     // one by one, so the version and the tables read here can belong to two
     // different moments. A structure that does not match a version that has
     // changed meanwhile is read again; only a stable mismatch is a failure.
-    for (int attempt = 0;; ++attempt) {
+    // The version only grows along a finite ladder, so this ends.
+    for (;;) {
         const double from = schema::databaseVersion(store);
         try {
             return runFrom(store, options, from);
         } catch (const Failure &f) {
-            if (f.kind() != Failure::Kind::UnknownStructure || attempt >= 20)
+            // A copy taken while another workstation's step commits no
+            // longer holds the version it was checked against either.
+            if (f.kind() != Failure::Kind::UnknownStructure && f.kind() != Failure::Kind::BackupFailed)
                 throw;
             const double now = schema::databaseVersion(store);
             if (!isBefore(now, from) && !isBefore(from, now))

@@ -1262,10 +1262,12 @@ bool PersonnelView::Enregistrer()
 
     m_record = person;
     // The comment of the weekly planning goes with the record.
+    bool commentSaved = true;
     if (auto *weekly = findChild<WeeklyPlanningView *>()) {
         try {
-            weekly->saveComment();
+            commentSaved = weekly->saveComment();
         } catch (const StoreError &e) {
+            commentSaved = false;
             ErrorReporter::report(e, QStringLiteral("Enregistrer_Click"), kModule);
         }
     }
@@ -1281,7 +1283,11 @@ bool PersonnelView::Enregistrer()
         m_hub->requestPlanningRefresh();
     }
     m_hub->Rafraichir_planning = false;
-    inform(this, tr("Information"), tr("Enregistrement réussi."));
+    if (commentSaved)
+        inform(this, tr("Information"), tr("Enregistrement réussi."));
+    else
+        inform(this, tr("Information"),
+               tr("La fiche a été enregistrée, mais pas le commentaire de l'horaire hebdomadaire."));
     return true;
 }
 

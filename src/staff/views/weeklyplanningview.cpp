@@ -285,10 +285,10 @@ void WeeklyPlanningView::loadComment()
     m_commentModified = false;
 }
 
-void WeeklyPlanningView::saveComment()
+bool WeeklyPlanningView::saveComment()
 {
     if (!m_commentModified || m_hub.currentPerson() <= 0)
-        return;
+        return true;
     try {
         saveWeeklyComment(m_hub.store(), m_hub.currentPerson(), m_comment->toPlainText(), &m_commentVersion);
     } catch (const RecordChanged &e) {
@@ -296,9 +296,10 @@ void WeeklyPlanningView::saveComment()
         // record is saved, the comment is not.
         if (offerReload(this, e))
             loadComment();
-        return;
+        return false;
     }
     m_commentModified = false;
+    return true;
 }
 
 QString WeeklyPlanningView::personName() const

@@ -65,7 +65,7 @@ public:
     QString comment() const;
     bool isCommentModified() const { return m_commentModified; }
     // Writes the comment when it was changed (throws StoreError).
-    void saveComment();
+    bool saveComment(); // false when the comment was not saved (changed meanwhile elsewhere)
 
 public Q_SLOTS:
     // "Copier le planning depuis...": another person's weekly planning.
