@@ -20,6 +20,7 @@
 #include "staff/views/personsearchview.h"
 #include "staff/views/recordwidgets.h"
 #include "staff/views/staffhub.h"
+#include "staff/weeklyplanning.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "store/workstation.h"
@@ -196,6 +197,7 @@ private Q_SLOTS:
     void opensThePerson();
     void savesOnlyOnEnregistrer();
     void anotherWorkstationSavedMeanwhile();
+    void weeklyCommentChangedMeanwhile();
     void hoursBoxes_data();
     void hoursBoxes();
     void nonTenuredFrame();
@@ -360,6 +362,33 @@ void TestViewStaff::savesOnlyOnEnregistrer()
     child<QPushButton>(v, "Enregistrer")->click();
     QCOMPARE(refresh.size(), 1);
     QCOMPARE(saved.size(), 2);
+}
+
+// The weekly comment goes with the record: when another workstation changed
+// it meanwhile, the record is saved, the comment is not, and the last box
+// says so rather than announcing a plain success.
+void TestViewStaff::weeklyCommentChangedMeanwhile()
+{
+    Setup f;
+    PersonnelView *v = openPersonnel(nullptr, f.s, f.martin);
+    QVERIFY(v);
+    {
+        Store other;
+        other.open(ConnectionConfig::fromLocator(f.db.locator()));
+        saveWeeklyComment(other, f.martin, QStringLiteral("Le leur"));
+    }
+    child<QPlainTextEdit>(v, "commentaire_planning_hebdo")->setPlainText(QStringLiteral("Le mien"));
+    auto *prenom = child<QLineEdit>(v, "Prenom");
+    prenom->selectAll();
+    QTest::keyClicks(prenom, QStringLiteral("Annie"));
+
+    Answerer no({QMessageBox::No});
+    child<QPushButton>(v, "Enregistrer")->click();
+    QCOMPARE(no.boxes.size(), 2);
+    QCOMPARE(no.boxes[0].title, QStringLiteral("Modification par un autre poste"));
+    QCOMPARE(no.boxes[1].text, QStringLiteral("La fiche a été enregistrée, mais pas le commentaire de l'horaire hebdomadaire."));
+    QCOMPARE(readPerson(f.s, f.martin)->prenom, QStringLiteral("Annie"));
+    QCOMPARE(readWeeklyComment(f.s, f.martin), QStringLiteral("Le leur"));
 }
 
 void TestViewStaff::hoursBoxes_data()
