@@ -17,9 +17,13 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace calvenor::upgrade {
 
@@ -1041,14 +1045,39 @@ QString sqliteBackup(Store &store, const QString &suffix)
         health.remove(QStringLiteral("*** in database main ***"));
         throw StoreError(ErrorCode::NotCalvenorDatabase, tr("vérification de l'intégrité : %1").arg(health.simplified()));
     }
-    const QString path = freeName(backupFileName(store.config().file, suffix));
+    // The copy is made under a name of its own, then given the first free
+    // backup name without replacing anything: two workstations upgrading at
+    // once never write into the same file.
+    const QString base = backupFileName(store.config().file, suffix);
+    const QString temporary = base + QStringLiteral(".%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128));
     try {
-        store.exec(QStringLiteral("VACUUM INTO ?"), {path});
+        store.exec(QStringLiteral("VACUUM INTO ?"), {temporary});
+        verifySqliteCopy(temporary, version);
     } catch (const StoreError &e) {
-        throw StoreError(ErrorCode::FileError, tr("%1 : %2").arg(QDir::toNativeSeparators(path), e.detail()));
+        QFile::remove(temporary);
+        if (e.code() == ErrorCode::FileError)
+            throw;
+        throw StoreError(ErrorCode::FileError, tr("%1 : %2").arg(QDir::toNativeSeparators(base), e.detail()));
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
     }
-    verifySqliteCopy(path, version);
-    return path;
+    for (;;) {
+        const QString path = freeName(base);
+        if (::link(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0) {
+            QFile::remove(temporary);
+            return path;
+        }
+        const int error = errno;
+        if (error == EEXIST)
+            continue; // taken meanwhile: the next free name
+        // File systems without hard links: the check and the placement are
+        // two steps there.
+        if ((error == EPERM || error == EOPNOTSUPP || error == ENOSYS) && !QFileInfo::exists(path) && QFile::rename(temporary, path))
+            return path;
+        QFile::remove(temporary);
+        throw StoreError(ErrorCode::FileError, tr("%1 : %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 QString findPgTool(const QString &name)
