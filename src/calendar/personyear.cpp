@@ -1,5 +1,6 @@
 #include "calendar/personyear.h"
 
+#include "store/datereader.h"
 #include "store/store.h"
 
 #include <QHash>
@@ -317,41 +318,6 @@ struct YearStatements {
     }
 };
 
-// Dates read through the store, each distinct text once: a year's rows
-// repeat the same few hundred dates (every Monday of the annual planning,
-// every public holiday of the staff), and turning a text into a date costs
-// far more than finding it again.
-class DateReader {
-public:
-    QDate date(const QVariant &v)
-    {
-        if (v.typeId() != QMetaType::QString)
-            return Store::date(v);
-        const QString text = v.toString();
-        const auto it = m_dates.constFind(text);
-        if (it != m_dates.cend())
-            return *it;
-        const QDate d = Store::date(v);
-        m_dates.insert(text, d);
-        return d;
-    }
-    QDateTime dateTime(const QVariant &v)
-    {
-        if (v.typeId() != QMetaType::QString)
-            return Store::dateTime(v);
-        const QString text = v.toString();
-        const auto it = m_dateTimes.constFind(text);
-        if (it != m_dateTimes.cend())
-            return *it;
-        const QDateTime d = Store::dateTime(v);
-        m_dateTimes.insert(text, d);
-        return d;
-    }
-
-private:
-    QHash<QString, QDate> m_dates;
-    QHash<QString, QDateTime> m_dateTimes;
-};
 
 // The statements of a read, each with its bound values, in reading order.
 struct Step {

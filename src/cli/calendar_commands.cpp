@@ -39,22 +39,9 @@ double jsonSingle(float value)
     return QByteArray(buffer, int(result.ptr - buffer)).toDouble();
 }
 
-QDate parseDate(const QString &text)
-{
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    const QDate d = shape.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
-    if (!d.isValid())
-        throw UsageError{QStringLiteral("date invalide « %1 » : attendu AAAA-MM-JJ").arg(text)};
-    return d;
-}
-
 qint64 parseCode(const QString &text)
 {
-    bool ok = false;
-    const qint64 code = text.toLongLong(&ok);
-    if (!ok || code <= 0)
-        throw UsageError{QStringLiteral("code de personne invalide « %1 » : attendu un nombre entier positif").arg(text)};
-    return code;
+    return cli::parseKey(text, QStringLiteral("code de personne"));
 }
 
 void requireCount(const QString &command, const QStringList &args, int count, const QString &usage)
@@ -90,7 +77,7 @@ bool personExists(Store &store, qint64 code)
 int schoolHoliday(const QStringList &args, const QString &db, QTextStream &out)
 {
     requireCount(QStringLiteral("school-holiday"), args, 1, QStringLiteral("une date AAAA-MM-JJ"));
-    const QDate date = parseDate(args.at(0));
+    const QDate date = cli::parseDate(args.at(0));
     Store store;
     openExisting(store, db);
     printJson(out, {{QStringLiteral("holiday"), SchoolCalendar::load(store)->Test_vacance(date)}});
@@ -101,7 +88,7 @@ int day(const QStringList &args, const QString &db, QTextStream &out)
 {
     requireCount(QStringLiteral("day"), args, 2, QStringLiteral("un code de personne et une date AAAA-MM-JJ"));
     const qint64 code = parseCode(args.at(0));
-    const QDate date = parseDate(args.at(1));
+    const QDate date = cli::parseDate(args.at(1));
     Store store;
     openExisting(store, db);
     const DayClass d = Recherche_type_journee(personYear(store, code, YearParts::Days), date);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -31,6 +32,11 @@ QCoreApplication *createApplication(int &argc, char **argv);
 void printJson(QTextStream &out, const QJsonObject &object);
 // Refuses (UsageError) any argument given to a command that takes none.
 void requireNoArguments(const QString &command, const QStringList &args);
+// A date given as YYYY-MM-DD (UsageError otherwise).
+QDate parseDate(const QString &text);
+// A key (a person's code, a category…) given as a positive whole number;
+// `what` names it in the message (UsageError otherwise).
+qint64 parseKey(const QString &text, const QString &what);
 // The text on one line: line breaks and tabulations become blanks (every
 // message on standard error is one line).
 QString oneLine(const QString &text);

@@ -31,19 +31,10 @@ double hours(double value)
     return std::round(value * 1e6) / 1e6;
 }
 
-QDate parseDate(const QString &text)
-{
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    const QDate d = shape.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
-    if (!d.isValid())
-        throw UsageError{QStringLiteral("date invalide « %1 » : attendu AAAA-MM-JJ").arg(text)};
-    return d;
-}
-
 std::pair<QDate, QDate> parsePeriod(const QString &fromText, const QString &toText)
 {
-    const QDate from = parseDate(fromText);
-    const QDate to = parseDate(toText);
+    const QDate from = cli::parseDate(fromText);
+    const QDate to = cli::parseDate(toText);
     if (to < from)
         throw UsageError{tracking::reversedPeriodText(from, to)};
     return {from, to};

@@ -53,6 +53,24 @@ void requireNoArguments(const QString &command, const QStringList &args)
         throw UsageError{QStringLiteral("%1 n'attend aucun argument, pas « %2 »").arg(command, args.join(QLatin1Char(' ')))};
 }
 
+QDate parseDate(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QDate d = shape.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
+    if (!d.isValid())
+        throw UsageError{QStringLiteral("date invalide « %1 » : attendu AAAA-MM-JJ").arg(text)};
+    return d;
+}
+
+qint64 parseKey(const QString &text, const QString &what)
+{
+    bool ok = false;
+    const qint64 key = text.trimmed().toLongLong(&ok);
+    if (!ok || key <= 0)
+        throw UsageError{QStringLiteral("%1 invalide « %2 » : attendu un nombre entier positif").arg(what, text)};
+    return key;
+}
+
 QString oneLine(const QString &text)
 {
     static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\t\\v\\f\\x{2028}\\x{2029}]+"));

@@ -18,24 +18,6 @@ namespace {
 
 using calvenor::cli::printJson;
 
-qint64 parseKey(const QString &text, const QString &what)
-{
-    bool ok = false;
-    const qint64 key = text.toLongLong(&ok);
-    if (!ok || key <= 0)
-        throw UsageError{QStringLiteral("%1 invalide « %2 » : attendu un nombre entier positif").arg(what, text)};
-    return key;
-}
-
-QDate parseDate(const QString &text)
-{
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    const QDate d = shape.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
-    if (!d.isValid())
-        throw UsageError{QStringLiteral("date invalide « %1 » : attendu AAAA-MM-JJ").arg(text)};
-    return d;
-}
-
 void openExisting(Store &store, const QString &db)
 {
     cli::openDatabase(store, db);
@@ -45,7 +27,7 @@ int permanenceFromModels(const QStringList &args, const QString &db, QTextStream
 {
     if (args.size() != 1)
         throw UsageError{QStringLiteral("permanence-from-models attend un argument : le numéro de la catégorie (Id_categorie)")};
-    const qint64 category = parseKey(args.at(0), QStringLiteral("numéro de catégorie"));
+    const qint64 category = cli::parseKey(args.at(0), QStringLiteral("numéro de catégorie"));
     Store store;
     openExisting(store, db);
     if (!permanence::readCategory(store, category))
@@ -69,8 +51,8 @@ int onCall(const QStringList &args, const QString &db, QTextStream &out)
     }
     if (positional.size() != 2)
         throw UsageError{QStringLiteral("on-call attend CODE SAMEDI [--off]")};
-    const qint64 code = parseKey(positional.at(0), QStringLiteral("code de personne"));
-    const QDate saturday = parseDate(positional.at(1));
+    const qint64 code = cli::parseKey(positional.at(0), QStringLiteral("code de personne"));
+    const QDate saturday = cli::parseDate(positional.at(1));
     if (saturday.dayOfWeek() != Qt::Saturday)
         throw UsageError{QStringLiteral("%1 n'est pas un samedi").arg(positional.at(1))};
     Store store;

@@ -17,22 +17,10 @@ namespace {
 
 QDate parseMonday(const QString &text)
 {
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    const QDate d = shape.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
-    if (!d.isValid())
-        throw UsageError{QStringLiteral("date invalide « %1 » : attendu AAAA-MM-JJ").arg(text)};
+    const QDate d = cli::parseDate(text);
     if (d.dayOfWeek() != 1)
         throw UsageError{QStringLiteral("le %1 n'est pas un lundi").arg(text)};
     return d;
-}
-
-qint64 parsePositive(const QString &text, const QString &what)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok || value <= 0)
-        throw UsageError{QStringLiteral("%1 invalide « %2 » : attendu un nombre entier positif").arg(what, text)};
-    return value;
 }
 
 // rotation CODE FIRST_MONDAY LAST_MONDAY TEMPLATE[,TEMPLATE...] | --clear
@@ -40,7 +28,7 @@ int rotation(const QStringList &args, const QString &db, QTextStream &out)
 {
     if (args.size() != 4)
         throw UsageError{QStringLiteral("rotation attend CODE PREMIER_LUNDI DERNIER_LUNDI MODELE[,MODELE...] ou --clear")};
-    const qint64 person = parsePositive(args.at(0), QStringLiteral("code de personne"));
+    const qint64 person = cli::parseKey(args.at(0), QStringLiteral("code de personne"));
     const QDate first = parseMonday(args.at(1));
     const QDate last = parseMonday(args.at(2));
     if (last < first)
@@ -49,7 +37,7 @@ int rotation(const QStringList &args, const QString &db, QTextStream &out)
     QList<qint64> templates;
     if (!clear) {
         for (const QString &part : args.at(3).split(QLatin1Char(',')))
-            templates << parsePositive(part, QStringLiteral("code de modèle de semaine"));
+            templates << cli::parseKey(part, QStringLiteral("code de modèle de semaine"));
         if (templates.size() > staff::kRotationPositions)
             throw UsageError{QStringLiteral("une rotation compte au plus %1 modèles de semaine").arg(staff::kRotationPositions)};
     }

@@ -1,6 +1,7 @@
 #include "tracking/planningwindow.h"
 
 #include "calendar/timevalues.h"
+#include "store/datereader.h"
 #include "store/store.h"
 
 #include <QHash>
@@ -74,52 +75,6 @@ std::optional<qint64> optionalKey(const QVariant &v)
     return qint64(std::llround(Store::number(v)));
 }
 
-// Dates and date-times read through the store, each distinct text once: the
-// window's rows repeat the same few dates.
-class DateReader {
-public:
-    QDate date(const QVariant &v)
-    {
-        if (v.typeId() != QMetaType::QString)
-            return Store::date(v);
-        const QString text = v.toString();
-        const auto it = m_dates.constFind(text);
-        if (it != m_dates.cend())
-            return *it;
-        const QDate d = Store::date(v);
-        m_dates.insert(text, d);
-        return d;
-    }
-    QDateTime dateTime(const QVariant &v)
-    {
-        if (v.typeId() != QMetaType::QString)
-            return Store::dateTime(v);
-        const QString text = v.toString();
-        const auto it = m_dateTimes.constFind(text);
-        if (it != m_dateTimes.cend())
-            return *it;
-        const QDateTime d = Store::dateTime(v);
-        m_dateTimes.insert(text, d);
-        return d;
-    }
-    QTime time(const QVariant &v)
-    {
-        if (v.typeId() != QMetaType::QString)
-            return Store::time(v);
-        const QString text = v.toString();
-        const auto it = m_times.constFind(text);
-        if (it != m_times.cend())
-            return *it;
-        const QTime t = Store::time(v);
-        m_times.insert(text, t);
-        return t;
-    }
-
-private:
-    QHash<QString, QDate> m_dates;
-    QHash<QString, QDateTime> m_dateTimes;
-    QHash<QString, QTime> m_times;
-};
 
 // The activity columns shared by the three sources, after the owner column:
 // weekday, start, end, duration, comment, work flag, activity sector,
