@@ -2,6 +2,7 @@
 // nothing written, a database failure exits 1, every message on standard
 // error is one line; a PostgreSQL address is taken as written or refused,
 // never with a password in it; a value JSON cannot hold is an error.
+#include "support/clirun.h"
 #include "support/testdb.h"
 
 #include "store/upgrade.h"
@@ -24,31 +25,16 @@ using namespace calvenor::test;
 
 namespace {
 
-QString cliPath()
-{
-    return qEnvironmentVariable("CALVENOR_CLI");
-}
-
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(cliPath(), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return runCli(args);
 }
 
 QByteArray digest(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    return fileDigest(path);
 }
 
 // One line on standard error, starting with the program's name.

@@ -5,6 +5,7 @@
 // another workstation is writing is reported as busy.
 #include "store/database.h"
 #include "store/schema.h"
+#include "support/clirun.h"
 #include "support/testdb.h"
 
 #include <QCryptographicHash>
@@ -22,31 +23,16 @@ using namespace calvenor::test;
 
 namespace {
 
-QString cliPath()
-{
-    return qEnvironmentVariable("CALVENOR_CLI");
-}
-
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(cliPath(), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return runCli(args);
 }
 
 QByteArray contents(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    return fileDigest(path);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
