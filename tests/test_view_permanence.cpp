@@ -34,7 +34,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -604,13 +603,7 @@ void TestViewPermanence::permanenceTableExportAndPrint()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("permanences.xlsx"));
     Answerer answerer;
-    answerer.handler = [&](QWidget *w) {
-        if (auto *files = qobject_cast<QFileDialog *>(w)) {
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        }
-    };
-    view.Exporter();
+    QVERIFY(view.exportTo(path));
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QStringLiteral("Informations"));
     QCOMPARE(answerer.boxes[0].text, QStringLiteral("Export réalisé avec succès"));

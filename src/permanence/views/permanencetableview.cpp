@@ -646,6 +646,14 @@ void PermanenceTableView::Exporter()
         inform(this, tr("Informations"), tr("Export réalisé avec succès"));
 }
 
+bool PermanenceTableView::exportTo(const QString &path)
+{
+    if (!reports::writePeriodTable(path, m_grid->table(), tr("Permanences"), QStringLiteral("Bt_Export_Click"), kModule))
+        return false;
+    inform(this, tr("Informations"), tr("Export réalisé avec succès"));
+    return true;
+}
+
 void PermanenceTableView::Imprimer()
 {
     reports::PeriodPrintJob job;

@@ -73,6 +73,8 @@ public:
 public Q_SLOTS:
     void run(Command command);
     void Exporter();
+    // Writes the table into the workbook `path` and says so; false when it failed.
+    bool exportTo(const QString &path);
     void Imprimer();
 
 protected:

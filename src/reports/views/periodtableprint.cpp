@@ -326,6 +326,12 @@ bool exportPeriodTable(QWidget *parent, const PeriodTable &table, const QString 
                                                 trp("Classeurs (*.xlsx)"));
     if (path.isEmpty())
         return false;
+    return writePeriodTable(path, table, sheetName, procedure, module);
+}
+
+bool writePeriodTable(QString path, const PeriodTable &table, const QString &sheetName, const QString &procedure,
+                      const QString &module)
+{
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
     try {

@@ -62,4 +62,9 @@ int savePeriodTablePdf(const PeriodPrintJob &job, const QString &path);
 bool exportPeriodTable(QWidget *parent, const PeriodTable &table, const QString &defaultName, const QString &sheetName,
                        const QString &procedure, const QString &module);
 
+// Writes the table into the workbook `path` (".xlsx" added when missing) as
+// the sheet `sheetName`; a failure is reported as above. True when written.
+bool writePeriodTable(QString path, const PeriodTable &table, const QString &sheetName, const QString &procedure,
+                      const QString &module);
+
 } // namespace calvenor::reports
