@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     const double pagesMs = median(pageTimes);
     out << "plain copy of the file (floor)                          " << fmt(copyMs) << "\n";
     out << "bytes read and written + fsync (floor of a durable copy) " << fmt(copySyncMs) << "\n";
-    out << "engine's online copy alone (no flush)                   " << fmt(pagesMs) << "  ("
+    out << "engine's online copy alone (flushed by the engine)     " << fmt(pagesMs) << "  ("
         << QString::number(pagesMs / copyMs, 'f', 2) << " x copy)\n";
     out << "backup (online copy, flushed, placed, date recorded)    " << fmt(backupMs) << "  ("
         << QString::number(backupMs / copyMs, 'f', 2) << " x copy, " << QString::number(backupMs / copySyncMs, 'f', 2)

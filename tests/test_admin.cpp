@@ -25,8 +25,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <csignal>
 #include <functional>
 #include <stdexcept>
+#include <sys/resource.h>
 
 using namespace calvenor;
 using namespace calvenor::admin;
@@ -305,6 +307,45 @@ private Q_SLOTS:
             // Not even a safety copy.
             QCOMPARE(QDir(QFileInfo(db.locator()).absolutePath()).entryList(QDir::Files | QDir::Hidden), filesBefore);
         }
+    }
+
+    // A copy that cannot be written whole (here: a file size limit below the
+    // database's size, as a full disk would do) fails the backup: nothing is
+    // left in the folder and the last backup date stays as it was. A copy
+    // written whole is the database page for page.
+    void backupThatCannotBeWrittenWhole()
+    {
+        test::TestDatabase db(Engine::SQLite, true, kToday);
+        Store &store = db.store();
+        seed(store, 20);
+        const QVariant lastBefore = store.scalar(QStringLiteral("SELECT %1 FROM %2").arg(q("Date_derniere_sauvegarde"), q("Systeme")));
+        const qint64 size = QFileInfo(db.locator()).size();
+        QVERIFY2(size > 256 * 1024, "the database must span several blocks of the copy");
+        QTemporaryDir folder;
+
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(size - 4096); // only the last page cannot be written
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
+        bool failed = false;
+        try {
+            backupDatabase(store, folder.path(), false, kWhen);
+        } catch (const StoreError &) {
+            failed = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY2(failed, "a copy cut short must not be reported as a backup");
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QCOMPARE(store.scalar(QStringLiteral("SELECT %1 FROM %2").arg(q("Date_derniere_sauvegarde"), q("Systeme"))), lastBefore);
+
+        const QString backup = backupDatabase(store, folder.path(), false, kWhen);
+        Store copy;
+        copy.open(ConnectionConfig::fromLocator(backup));
+        QCOMPARE(copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(snapshot(copy), snapshot(store));
     }
 
     void backupRefusesMissingFolder_data() { test::addEngineRows(); }

@@ -11,6 +11,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
 namespace calvenor::admin::detail {
 
 namespace {
@@ -51,12 +55,191 @@ ErrorCode codeOf(int rc)
     }
 }
 
+// The engine writes a file one page (4 KB) at a time. A copy made page after
+// page is written sequentially, and many small writes cost the file system
+// about twice as much to put on the disk as the same bytes in large blocks.
+// Files opened through this layer gather consecutive writes into blocks of
+// 64 KB (the largest single write the engine's own file layer accepts is just
+// under 128 KB) and pass them on whole; every read, size, truncation, sync
+// and close first passes on what is gathered, so the engine never sees a
+// difference.
+namespace gathered {
+
+constexpr int kBlock = 64 * 1024;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file *real;
+    unsigned char *block;
+    sqlite3_int64 start;
+    int length;
+};
+
+sqlite3_vfs g_vfs;
+sqlite3_vfs *g_real = nullptr;
+
+File *self(sqlite3_file *f)
+{
+    return reinterpret_cast<File *>(f);
+}
+
+int flush(File *f)
+{
+    if (f->length == 0)
+        return SQLITE_OK;
+    const int rc = f->real->pMethods->xWrite(f->real, f->block, f->length, f->start);
+    f->length = 0;
+    return rc;
+}
+
+int xClose(sqlite3_file *p)
+{
+    File *f = self(p);
+    const int rc = flush(f);
+    const int closed = f->real->pMethods->xClose(f->real);
+    sqlite3_free(f->real);
+    sqlite3_free(f->block);
+    return rc != SQLITE_OK ? rc : closed;
+}
+
+int xRead(sqlite3_file *p, void *data, int amount, sqlite3_int64 offset)
+{
+    File *f = self(p);
+    if (const int rc = flush(f); rc != SQLITE_OK)
+        return rc;
+    return f->real->pMethods->xRead(f->real, data, amount, offset);
+}
+
+int xWrite(sqlite3_file *p, const void *data, int amount, sqlite3_int64 offset)
+{
+    File *f = self(p);
+    if (f->length > 0 && (offset != f->start + f->length || f->length + amount > kBlock)) {
+        if (const int rc = flush(f); rc != SQLITE_OK)
+            return rc;
+    }
+    if (amount > kBlock)
+        return f->real->pMethods->xWrite(f->real, data, amount, offset);
+    if (f->length == 0)
+        f->start = offset;
+    std::memcpy(f->block + f->length, data, std::size_t(amount));
+    f->length += amount;
+    return SQLITE_OK;
+}
+
+int xTruncate(sqlite3_file *p, sqlite3_int64 size)
+{
+    File *f = self(p);
+    if (const int rc = flush(f); rc != SQLITE_OK)
+        return rc;
+    return f->real->pMethods->xTruncate(f->real, size);
+}
+
+int xSync(sqlite3_file *p, int flags)
+{
+    File *f = self(p);
+    if (const int rc = flush(f); rc != SQLITE_OK)
+        return rc;
+    return f->real->pMethods->xSync(f->real, flags);
+}
+
+int xFileSize(sqlite3_file *p, sqlite3_int64 *size)
+{
+    File *f = self(p);
+    if (const int rc = flush(f); rc != SQLITE_OK)
+        return rc;
+    return f->real->pMethods->xFileSize(f->real, size);
+}
+
+int xLock(sqlite3_file *p, int level)
+{
+    return self(p)->real->pMethods->xLock(self(p)->real, level);
+}
+
+int xUnlock(sqlite3_file *p, int level)
+{
+    return self(p)->real->pMethods->xUnlock(self(p)->real, level);
+}
+
+int xCheckReservedLock(sqlite3_file *p, int *out)
+{
+    return self(p)->real->pMethods->xCheckReservedLock(self(p)->real, out);
+}
+
+int xFileControl(sqlite3_file *p, int op, void *arg)
+{
+    File *f = self(p);
+    if (const int rc = flush(f); rc != SQLITE_OK)
+        return rc;
+    return f->real->pMethods->xFileControl(f->real, op, arg);
+}
+
+int xSectorSize(sqlite3_file *p)
+{
+    return self(p)->real->pMethods->xSectorSize(self(p)->real);
+}
+
+int xDeviceCharacteristics(sqlite3_file *p)
+{
+    return self(p)->real->pMethods->xDeviceCharacteristics(self(p)->real);
+}
+
+// Version 1: no shared memory (the copy is never in WAL mode) and no
+// memory mapping, so every access goes through the methods above.
+const sqlite3_io_methods g_methods = {1,      xClose,       xRead,        xWrite,           xTruncate,
+                                      xSync,  xFileSize,    xLock,        xUnlock,          xCheckReservedLock,
+                                      xFileControl, xSectorSize, xDeviceCharacteristics, nullptr, nullptr,
+                                      nullptr, nullptr,     nullptr,      nullptr};
+
+int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *p, int flags, int *outFlags)
+{
+    File *f = self(p);
+    f->base.pMethods = nullptr;
+    f->real = static_cast<sqlite3_file *>(sqlite3_malloc(g_real->szOsFile));
+    f->block = static_cast<unsigned char *>(sqlite3_malloc(kBlock));
+    if (!f->real || !f->block) {
+        sqlite3_free(f->real);
+        sqlite3_free(f->block);
+        return SQLITE_NOMEM;
+    }
+    std::memset(f->real, 0, std::size_t(g_real->szOsFile));
+    const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        if (f->real->pMethods)
+            f->real->pMethods->xClose(f->real);
+        sqlite3_free(f->real);
+        sqlite3_free(f->block);
+        return rc;
+    }
+    f->start = 0;
+    f->length = 0;
+    f->base.pMethods = &g_methods;
+    return SQLITE_OK;
+}
+
+// The layer's name for sqlite3_open_v2, registered once over the default file layer.
+const char *name()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_real = sqlite3_vfs_find(nullptr);
+        g_vfs = *g_real;
+        g_vfs.zName = "calvenor-gathered";
+        g_vfs.szOsFile = int(sizeof(File));
+        g_vfs.xOpen = xOpen;
+        g_vfs.pNext = nullptr;
+        sqlite3_vfs_register(&g_vfs, 0);
+    });
+    return g_vfs.zName;
+}
+
+} // namespace gathered
+
 // A connection of its own to another database file, closed on scope exit.
 class File {
 public:
-    File(const QString &path, int flags)
+    File(const QString &path, int flags, const char *vfs = nullptr)
     {
-        m_rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        m_rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, vfs);
         if (m_db) {
             sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
             sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -147,14 +330,16 @@ SqliteExclusive::~SqliteExclusive()
 void sqliteBackupTo(Store &store, const QString &target)
 {
     {
-        File copy(target, SQLITE_OPEN_READWRITE);
+        File copy(target, SQLITE_OPEN_READWRITE, gathered::name());
         if (!copy.opened())
             throw StoreError(ErrorCode::FileError, QDir::toNativeSeparators(target) + QStringLiteral(" : ") + copy.error());
-        // The copy is a temporary file until it is complete and flushed
-        // (publishFile): no journal and no flush of its own are needed.
+        // The copy is a temporary file until it is complete and in place
+        // (publishFile): no journal is needed. The engine flushes it once at
+        // the end of the copy, so that a write that fails (a full disk)
+        // fails the copy itself.
         QStringList ignored;
         copy.column("PRAGMA journal_mode = OFF", ignored);
-        copy.column("PRAGMA synchronous = OFF", ignored);
+        copy.column("PRAGMA synchronous = NORMAL", ignored);
         copy.column("PRAGMA locking_mode = EXCLUSIVE", ignored);
         copyPages(copy.db(), handleOf(store), QDir::toNativeSeparators(target));
     }
