@@ -6,7 +6,7 @@ CALVENOR_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
   libsqlite3-dev libpq-dev libxlsxwriter-dev libsodium-dev libgtest-dev libbenchmark-dev
-  libzip-dev
+  libzip-dev zlib1g-dev
   postgresql xvfb xauth poppler-utils fonts-dejavu-core python3-openpyxl
 )
 

@@ -1050,6 +1050,17 @@ QString uniqueSheetName(const QString &wished, QStringList &used)
     for (QChar ch : {QLatin1Char('['), QLatin1Char(']'), QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('?'),
                      QLatin1Char('/'), QLatin1Char('\\')})
         base.remove(ch);
+    // Nor control characters, nor a character the workbook's XML cannot carry.
+    base.removeIf([](QChar ch) {
+        return ch.unicode() < 0x20 || ch.unicode() == 0xFFFE || ch.unicode() == 0xFFFF;
+    });
+    for (qsizetype i = 0; i < base.size(); ++i) { // a half of a surrogate pair alone
+        const bool pairStart = base.at(i).isHighSurrogate() && i + 1 < base.size() && base.at(i + 1).isLowSurrogate();
+        if (pairStart)
+            ++i;
+        else if (base.at(i).isSurrogate())
+            base.remove(i--, 1);
+    }
     base = base.trimmed();
     // A name may not begin or end with an apostrophe.
     while (base.startsWith(QLatin1Char('\'')))
@@ -1064,10 +1075,16 @@ QString uniqueSheetName(const QString &wished, QStringList &used)
                 return true;
         return false;
     };
-    QString name = base.left(31);
+    // Cut to a length, never between the two halves of a character.
+    const auto cut = [&](qsizetype n) {
+        if (n < base.size() && n > 0 && base.at(n - 1).isHighSurrogate())
+            --n;
+        return base.left(n);
+    };
+    QString name = cut(31);
     for (int i = 2; taken(name); ++i) {
         const QString suffix = QStringLiteral(" (%1)").arg(i);
-        name = base.left(31 - suffix.size()) + suffix;
+        name = cut(31 - suffix.size()) + suffix;
     }
     used << name;
     return name;

@@ -150,8 +150,9 @@ QString safeFileName(const QString &name);
 // ".xlsx", made safe.
 QString copyFileName(WorkbookKind kind, const QString &town, const QString &school, const QDate &month = {});
 // A valid sheet name not yet in `used` (compared without regard to case):
-// `[ ] : * ? / \` removed, cut to 31 characters, " (2)", " (3)"... added to
-// a name already taken. The name is added to `used`.
+// `[ ] : * ? / \` and control characters removed, cut to 31 characters (a
+// character of two UTF-16 halves never cut in two), " (2)", " (3)"... added
+// to a name already taken. The name is added to `used`.
 QString uniqueSheetName(const QString &wished, QStringList &used);
 
 // ---------------------------------------------------------------------------

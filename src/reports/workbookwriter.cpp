@@ -3,6 +3,7 @@
 #include "reports/workbooks.h"
 
 #include "reports/workbookform.h"
+#include "reports/xlsxstream.h"
 #include "shell/refusal.h"
 #include "store/errors.h"
 #include "store/store.h"
@@ -11,17 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <memory>
-#include <map>
-#include <set>
 
 namespace calvenor::reports {
 
@@ -32,116 +30,136 @@ QString tr(const char *text)
     return QCoreApplication::translate("calvenor::reports::Workbooks", text);
 }
 
-lxw_color_t rgb(weeks::Colour c)
+quint32 rgb(weeks::Colour c)
 {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
+// The looks of the cells as entries of the workbook's style table.
 class Formats {
 public:
-    explicit Formats(lxw_workbook *wb) : m_wb(wb) {}
-    lxw_format *of(const std::optional<WorkbookLook> &look, bool wrap)
+    explicit Formats(xlsx::WorkbookStream &wb) : m_wb(wb) {}
+    // 0: the default look.
+    int of(const std::optional<WorkbookLook> &look, bool wrap)
     {
         if (!look && !wrap)
-            return nullptr;
-        const WorkbookLook l = look.value_or(WorkbookLook{});
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                                .arg(l.fill ? qint64(*l.fill) : -1)
-                                .arg(l.font ? qint64(*l.font) : -1)
-                                .arg(int(l.bold))
-                                .arg(int(l.border))
-                                .arg(l.numberFormat)
-                                .arg(int(wrap));
-        if (lxw_format *f = m_cache.value(key))
-            return f;
-        lxw_format *f = workbook_add_format(m_wb);
-        if (l.fill) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, rgb(*l.fill));
+            return 0;
+        xlsx::CellStyle s;
+        if (look) {
+            if (look->fill)
+                s.fill = rgb(*look->fill);
+            if (look->font)
+                s.font = rgb(*look->font);
+            s.bold = look->bold;
+            s.border = look->border;
+            s.numberFormat = look->numberFormat;
         }
-        if (l.font)
-            format_set_font_color(f, rgb(*l.font));
-        if (l.bold)
-            format_set_bold(f);
-        if (l.border) {
-            format_set_border(f, LXW_BORDER_THIN);
-            format_set_border_color(f, 0x000000);
-        }
-        if (!l.numberFormat.isEmpty())
-            format_set_num_format(f, l.numberFormat.toUtf8().constData());
-        if (wrap) {
-            format_set_text_wrap(f);
-            format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
-        }
-        m_cache.insert(key, f);
-        return f;
+        s.wrap = wrap;
+        return m_wb.style(s);
     }
 
 private:
-    lxw_workbook *m_wb;
-    QHash<QString, lxw_format *> m_cache;
+    xlsx::WorkbookStream &m_wb;
 };
 
-void writeCell(lxw_worksheet *ws, int row, int column, const WorkbookCell &cell, lxw_format *format)
+bool multiLine(const WorkbookCell &cell)
 {
-    const lxw_row_t r = lxw_row_t(row - 1);
-    const lxw_col_t c = lxw_col_t(column - 1);
-    if (!cell.formula.isEmpty())
-        worksheet_write_formula_num(ws, r, c, cell.formula.toUtf8().constData(), format, cell.number.value_or(0));
-    else if (cell.number)
-        worksheet_write_number(ws, r, c, *cell.number, format);
-    else if (!cell.text.isEmpty())
-        worksheet_write_string(ws, r, c, cell.text.toUtf8().constData(), format);
-    else
-        worksheet_write_blank(ws, r, c, format);
+    return cell.text.contains(QLatin1Char('\n'));
 }
 
-// Written row by row (the workbook keeps only the current row of each sheet
-// in memory): a row's height, the merges that start on it, its other cells.
-void writeSheet(lxw_workbook *wb, Formats &formats, const WorkbookSheet &sheet, const QString &name)
+bool hasValue(const WorkbookCell &cell)
 {
-    const QByteArray n = name.toUtf8();
-    lxw_worksheet *ws = workbook_add_worksheet(wb, n.constData());
-    if (!ws)
-        throw StoreError(ErrorCode::FileError, name);
-    for (const auto &[column, width] : sheet.columnWidths)
-        worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
-    std::map<int, std::vector<const WorkbookMerge *>> mergesByRow;
-    std::set<int> rows;
-    for (const WorkbookMerge &m : sheet.merges) {
-        mergesByRow[m.row].push_back(&m);
-        rows.insert(m.row);
-    }
-    for (const auto &[at, cell] : sheet.cells)
-        rows.insert(at.first);
-    for (const auto &[row, height] : sheet.rowHeights)
-        rows.insert(row);
-    auto cellIt = sheet.cells.cbegin();
+    return !cell.formula.isEmpty() || cell.number || !cell.text.isEmpty();
+}
+
+// One cell as it will be written: a value (or a blank with a look).
+struct Put {
+    int row;
+    int column;
+    int order;
+    const WorkbookCell *cell; // null: blank
+    int style;
+};
+
+// A sheet's rows, each with its height and cells by column, streamed into
+// the workbook. A merge gives every cell of its range its look (a band's
+// fill and borders), its first cell keeps its value; the other cells of the
+// merge's first row are not written. Where two writes meet on one cell the
+// later one holds: the merges of a row, then its cells.
+void writeSheet(xlsx::WorkbookStream &wb, Formats &formats, const WorkbookSheet &sheet, const QString &name)
+{
+    // Two merges sharing a cell would damage the workbook: the later is dropped.
+    std::vector<const WorkbookMerge *> merges;
+    for (const WorkbookMerge &m : sheet.merges)
+        if (std::none_of(merges.begin(), merges.end(), [&](const WorkbookMerge *o) { return overlaps(m, *o); }))
+            merges.push_back(&m);
+    std::stable_sort(merges.begin(), merges.end(), [](const WorkbookMerge *a, const WorkbookMerge *b) { return a->row < b->row; });
+
+    std::vector<Put> puts;
+    puts.reserve(sheet.cells.size() + 64);
+    int order = 0;
+    const auto put = [&](int row, int column, const WorkbookCell *cell, int style) {
+        if (cell && !hasValue(*cell))
+            cell = nullptr;
+        if ((!cell && style == 0) || row < 1 || column < 1)
+            return; // a blank without a look is no cell
+        puts.push_back({row, column, order++, cell, style});
+    };
     std::vector<std::pair<int, int>> covered; // column ranges of this row's merges
-    for (int row : rows) {
-        if (const auto h = sheet.rowHeights.find(row); h != sheet.rowHeights.end())
-            worksheet_set_row(ws, lxw_row_t(row - 1), h->second, nullptr);
+    auto m = merges.cbegin();
+    auto cell = sheet.cells.cbegin();
+    while (m != merges.cend() || cell != sheet.cells.cend()) {
+        const int row = std::min(m != merges.cend() ? (*m)->row : INT_MAX, cell != sheet.cells.cend() ? cell->first.first : INT_MAX);
         covered.clear();
-        if (const auto ms = mergesByRow.find(row); ms != mergesByRow.end()) {
-            for (const WorkbookMerge *m : ms->second) {
-                const WorkbookCell *first = sheet.find(m->row, m->column);
-                const bool wrap = first && first->text.contains(QLatin1Char('\n'));
-                lxw_format *format = formats.of(m->look, wrap);
-                worksheet_merge_range(ws, lxw_row_t(m->row - 1), lxw_col_t(m->column - 1), lxw_row_t(m->lastRow - 1),
-                                      lxw_col_t(m->lastColumn - 1), "", format);
-                if (first)
-                    writeCell(ws, m->row, m->column, *first, format);
-                covered.emplace_back(m->column, m->lastColumn);
-            }
+        for (; m != merges.cend() && (*m)->row == row; ++m) {
+            const WorkbookMerge &range = **m;
+            const WorkbookCell *first = sheet.find(range.row, range.column);
+            const int style = formats.of(range.look, first && multiLine(*first));
+            for (int r = range.row; r <= range.lastRow; ++r)
+                for (int c = range.column; c <= range.lastColumn; ++c)
+                    put(r, c, nullptr, style);
+            if (first)
+                put(range.row, range.column, first, style);
+            covered.emplace_back(range.column, range.lastColumn);
         }
-        for (; cellIt != sheet.cells.cend() && cellIt->first.first == row; ++cellIt) {
-            const int column = cellIt->first.second;
-            const bool inMerge = std::any_of(covered.begin(), covered.end(),
-                                             [&](const auto &c) { return column >= c.first && column <= c.second; });
-            if (!inMerge)
-                writeCell(ws, row, column, cellIt->second, formats.of(cellIt->second.look, cellIt->second.text.contains(QLatin1Char('\n'))));
+        for (; cell != sheet.cells.cend() && cell->first.first == row; ++cell) {
+            const int column = cell->first.second;
+            if (std::none_of(covered.begin(), covered.end(), [&](const auto &c) { return column >= c.first && column <= c.second; }))
+                put(row, column, &cell->second, formats.of(cell->second.look, multiLine(cell->second)));
         }
     }
+    std::sort(puts.begin(), puts.end(), [](const Put &a, const Put &b) {
+        return a.row != b.row ? a.row < b.row : a.column != b.column ? a.column < b.column : a.order < b.order;
+    });
+
+    wb.beginSheet(name, sheet.columnWidths);
+    auto height = sheet.rowHeights.lower_bound(1);
+    std::size_t i = 0;
+    while (i < puts.size() || height != sheet.rowHeights.cend()) {
+        const int row = std::min(i < puts.size() ? puts[i].row : INT_MAX, height != sheet.rowHeights.cend() ? height->first : INT_MAX);
+        std::optional<double> h;
+        if (height != sheet.rowHeights.cend() && height->first == row)
+            h = (height++)->second;
+        wb.beginRow(row, h);
+        for (; i < puts.size() && puts[i].row == row; ++i) {
+            if (i + 1 < puts.size() && puts[i + 1].row == row && puts[i + 1].column == puts[i].column)
+                continue; // a later write to the same cell holds
+            const Put &p = puts[i];
+            if (!p.cell)
+                wb.blank(p.column, p.style);
+            else if (!p.cell->formula.isEmpty())
+                wb.formula(p.column, p.cell->formula, p.cell->number.value_or(0), p.style);
+            else if (p.cell->number)
+                wb.number(p.column, *p.cell->number, p.style);
+            else
+                wb.text(p.column, p.cell->text, p.style);
+        }
+    }
+    std::vector<xlsx::MergedRange> ranges;
+    ranges.reserve(merges.size());
+    for (const WorkbookMerge *r : merges)
+        ranges.push_back({r->row, r->column, r->lastRow, r->lastColumn});
+    wb.endSheet(ranges);
 }
 
 } // namespace
@@ -206,41 +224,30 @@ WorkbookSheet composeSheet(const WorkbookSheet &model, const WorkbookSheet &valu
     return s;
 }
 
-// The built-in form written sheet by sheet as the sheets come.
+// The built-in form written sheet by sheet as the sheets come: each sheet's
+// XML is deflated into the file and forgotten; only the style table, the
+// sheet names and the zip directory stay until the workbook is closed.
+// (libxlsxwriter, used for the other exports, keeps every cell of every sheet
+// until it closes the file: far too much for a workbook of the whole staff.)
 class BuiltInWriter {
 public:
     BuiltInWriter(const QString &path, WorkbookKind kind, bool keepModel)
-        : m_path(path), m_model(builtInModel(kind)), m_keepModel(keepModel)
+        : m_stream(path), m_formats(m_stream), m_model(builtInModel(kind)), m_keepModel(keepModel)
     {
-        const QByteArray file = QFile::encodeName(path);
-        // The library's row-by-row mode (`constant_memory`) was measured no
-        // smaller here, and slower, for thousands of sheets.
-        m_wb = workbook_new(file.constData());
-        if (!m_wb)
-            throw StoreError(ErrorCode::FileError, path);
-        m_formats = std::make_unique<Formats>(m_wb);
-    }
-    ~BuiltInWriter()
-    {
-        if (m_wb) // abandoned: let the library free it, the caller removes the file
-            workbook_close(m_wb);
     }
     void add(WorkbookSheet &&sheet, bool summary)
     {
         if (summary) {
-            writeSheet(m_wb, *m_formats, sheet, uniqueSheetName(sheet.name, m_used));
+            writeSheet(m_stream, m_formats, sheet, uniqueSheetName(sheet.name, m_used));
             return;
         }
         writeModel();
-        writeSheet(m_wb, *m_formats, composeSheet(m_model, sheet), uniqueSheetName(sheet.name, m_used));
+        writeSheet(m_stream, m_formats, composeSheet(m_model, sheet), uniqueSheetName(sheet.name, m_used));
     }
     void close()
     {
         writeModel();
-        const lxw_error error = workbook_close(m_wb);
-        m_wb = nullptr;
-        if (error != LXW_NO_ERROR)
-            throw StoreError(ErrorCode::FileError, m_path + QStringLiteral(" : ") + QString::fromUtf8(lxw_strerror(error)));
+        m_stream.close();
     }
 private:
     void writeModel()
@@ -249,14 +256,13 @@ private:
             return;
         m_modelDone = true;
         if (m_keepModel)
-            writeSheet(m_wb, *m_formats, m_model, uniqueSheetName(modelSheetName(), m_used));
+            writeSheet(m_stream, m_formats, m_model, uniqueSheetName(modelSheetName(), m_used));
     }
-    QString m_path;
+    xlsx::WorkbookStream m_stream;
+    Formats m_formats;
     WorkbookSheet m_model;
     bool m_keepModel = true;
     bool m_modelDone = false;
-    lxw_workbook *m_wb = nullptr;
-    std::unique_ptr<Formats> m_formats;
     QStringList m_used;
 };
 
