@@ -8,6 +8,8 @@
 // refused); progress that cancels before anything is written; and the
 // command line's exits.
 #include "reports/workbooks.h"
+#include "reports/xmltree.h"
+#include "reports/zippackage.h"
 #include "shell/refusal.h"
 #include "support/countschool.h"
 #include "tracking/actualhours.h"
@@ -592,6 +594,42 @@ private Q_SLOTS:
         bad.close();
         QVERIFY_THROWS_EXCEPTION(Refusal, run(school.s, WorkbookKind::OrvanneTheoretical, empty.path(), old.path()));
         QCOMPARE(QDir(empty.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // Some writers bind the relationships namespace on each sheet element of
+    // the workbook part rather than on its root: the sheets added beside them
+    // must still carry a bound prefix, or no spreadsheet opens the copy.
+    void templateBindingNamespacesPerSheet()
+    {
+        AuthoritySchool school(Engine::SQLite);
+        QTemporaryDir templates, out;
+        const QString path = templates.filePath(QStringLiteral("Extraction_cgorvanne.xlsx"));
+        writeTemplate(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        std::optional<ZipEntries> entries = readZip(f.readAll());
+        f.close();
+        QVERIFY(entries);
+        ZipEntry *part = findEntry(*entries, QStringLiteral("xl/workbook.xml"));
+        QVERIFY(part);
+        const QByteArray ns = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+        QVERIFY(part->data.contains(ns));
+        part->data.replace(" " + ns, "").replace("<sheet ", "<sheet " + ns + " ");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(writeZip(*entries));
+        f.close();
+
+        const ExportResult r = run(school.s, WorkbookKind::OrvanneTheoretical, out.path(), templates.path());
+        QVERIFY(r.fromTemplate);
+        QFile written(r.file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        std::optional<ZipEntries> parts = readZip(written.readAll());
+        QVERIFY(parts);
+        ZipEntry *filled = findEntry(*parts, QStringLiteral("xl/workbook.xml"));
+        QVERIFY(filled);
+        QVERIFY2(XmlDocument::parse(filled->data), filled->data.constData());
+        QCOMPARE(book(r.file).names(), QStringList({QStringLiteral("Recapitulatif global"), QStringLiteral("Modèle agent"),
+                                                          QStringLiteral("Paul DURAND"), QStringLiteral("Léa MARTIN"), QStringLiteral("Consignes")}));
     }
 
     // ------------------------------------------------------------ command line

@@ -99,6 +99,17 @@ void removeAttribute(XmlNode *n, const QString &qualified)
         }
 }
 
+// The prefix `node` itself binds to the relationships namespace, or `fallback`.
+QString relationshipsPrefixAt(const XmlNode *node, const QString &fallback)
+{
+    for (const QXmlStreamAttribute &a : node->attributes) {
+        const QString name = a.qualifiedName().toString();
+        if (name.startsWith(QLatin1String("xmlns:")) && a.value() == kRelNs)
+            return name.mid(6);
+    }
+    return fallback;
+}
+
 void removeChildren(XmlNode *parent, const QString &local)
 {
     std::erase_if(parent->children, [&](const std::unique_ptr<XmlNode> &c) {
@@ -443,12 +454,17 @@ public:
         if (XmlNode *views = child(root, QStringLiteral("sheetViews")))
             for (XmlNode *v : children(views, QStringLiteral("sheetView")))
                 removeAttribute(v, QStringLiteral("tabSelected"));
-        const QString r = m_doc.prefixOf(kRelNs, QStringLiteral("r"));
         for (const char *local : {"drawing", "legacyDrawing", "legacyDrawingHF", "tableParts", "picture", "oleObjects", "controls",
                                   "hyperlinks"})
             removeChildren(root, QString::fromLatin1(local));
+        // The printer settings' link (its only prefixed "id"), under whatever
+        // prefix the template binds to the relationships namespace.
         if (XmlNode *setup = child(root, QStringLiteral("pageSetup")))
-            removeAttribute(setup, r + QStringLiteral(":id"));
+            for (qsizetype i = setup->attributes.size() - 1; i >= 0; --i) {
+                const QString name = setup->attributes.at(i).qualifiedName().toString();
+                if (name.contains(QLatin1Char(':')) && localName(name) == QLatin1String("id") && !name.startsWith(QLatin1String("xmlns:")))
+                    setup->attributes.remove(i);
+            }
         // Formulas shared with the model's cells and the sheet's dimension
         // are recomputed by the reader.
         removeChildren(root, QStringLiteral("dimension"));
@@ -583,7 +599,15 @@ QByteArray fillTemplateWorkbook(const QByteArray &templateBytes, const Workbook 
     XmlDocument types = parse(entries, QStringLiteral("[Content_Types].xml"));
     XmlDocument stylesDoc = parse(entries, QStringLiteral("xl/styles.xml"));
     Names n{book.prefixOf(kMainNs, QString())};
-    const QString r = book.prefixOf(kRelNs, QStringLiteral("r"));
+    // Some writers bind the relationships namespace on each sheet element
+    // rather than on the root: the added sheets need it bound on the root.
+    QString r = book.prefixOf(kRelNs, QString());
+    if (r.isEmpty()) {
+        r = QStringLiteral("r");
+        while (!book.root->attribute(QStringLiteral("xmlns:") + r).isEmpty())
+            r += QLatin1Char('r');
+        book.root->setAttribute(QStringLiteral("xmlns:") + r, kRelNs);
+    }
 
     // The template's sheets in order.
     XmlNode *sheetsNode = child(book.root.get(), QStringLiteral("sheets"));
@@ -601,7 +625,8 @@ QByteArray fillTemplateWorkbook(const QByteArray &templateBytes, const Workbook 
     std::vector<TemplateSheet> sheets;
     int nextSheetId = 1;
     for (XmlNode *s : children(sheetsNode, QStringLiteral("sheet"))) {
-        TemplateSheet t{s->attribute(QStringLiteral("name")), s->attribute(r + QStringLiteral(":id")), s->attribute(QStringLiteral("sheetId")), {}};
+        TemplateSheet t{s->attribute(QStringLiteral("name")), s->attribute(relationshipsPrefixAt(s, r) + QStringLiteral(":id")),
+                        s->attribute(QStringLiteral("sheetId")), {}};
         t.part = partOf(targets.value(t.relId));
         nextSheetId = std::max(nextSheetId, t.sheetId.toInt() + 1);
         sheets.push_back(t);
