@@ -135,7 +135,7 @@ void TestCliReports::reports_data()
     QTest::newRow("5 planning") << QStringList{"5", "--person", "P"} << QStringList{" - Planning du ", "Signature de l'interessé(e):"};
     QTest::newRow("9 by person") << QStringList{"9", "--person", "P"} << QStringList{"Demande d'autorisation d'absence", "NAME"};
     QTest::newRow("9 by code") << QStringList{"9", "--authorisation", "A"} << QStringList{"Demande d'autorisation d'absence", "NAME"};
-    QTest::newRow("19 absences") << QStringList{"19", "--from", "2025-09-01", "--to", "2026-08-31"} << QStringList{"Registre des absences", "Type"};
+    QTest::newRow("19 absences") << QStringList{"19"} << QStringList{"Registre des absences", "Type"};
     QTest::newRow("20 authorisations") << QStringList{"20"} << QStringList{"Registre des autorisations d'absence", "NAME"};
     QTest::newRow("21 training") << QStringList{"21"} << QStringList{"Registre des formations"};
     QTest::newRow("4 statement") << QStringList{"4", "--from", "FROM", "--to", "TO"}
@@ -190,8 +190,14 @@ void TestCliReports::refusals_data()
     QTest::newRow("unknown person") << QStringList{"report", "5", "--person", "9999", "--pdf", "OUT"} << 2;
     QTest::newRow("bad person code") << QStringList{"report", "5", "--person", "-3", "--pdf", "OUT"} << 2;
     QTest::newRow("unknown authorisation") << QStringList{"report", "9", "--authorisation", "9999", "--pdf", "OUT"} << 2;
-    QTest::newRow("week not a Monday") << QStringList{"report", "19", "--week", "2025-10-07", "--pdf", "OUT"} << 2;
-    QTest::newRow("bad date") << QStringList{"report", "19", "--from", "31/12/2025", "--pdf", "OUT"} << 2;
+    QTest::newRow("week not a Monday") << QStringList{"report", "17", "--person", "MP", "--week", "2025-10-07", "--pdf", "OUT"} << 2;
+    QTest::newRow("bad date") << QStringList{"report", "4", "--from", "31/12/2025", "--pdf", "OUT"} << 2;
+    // Options a report does not read are refused, not ignored.
+    QTest::newRow("19: no period") << QStringList{"report", "19", "--from", "2025-09-01", "--to", "2026-08-31", "--pdf", "OUT"} << 2;
+    QTest::newRow("2: no person") << QStringList{"report", "2", "--person", "P", "--pdf", "OUT"} << 2;
+    QTest::newRow("5: no week") << QStringList{"report", "5", "--person", "P", "--week", "AW", "--pdf", "OUT"} << 2;
+    QTest::newRow("18: no detail") << QStringList{"report", "18", "--person", "P", "--from", "2026-09-01", "--to", "2026-10-01", "--detail", "--pdf", "OUT"} << 2;
+    QTest::newRow("1: no authorisation") << QStringList{"report", "1", "--person", "P", "--authorisation", "A", "--pdf", "OUT"} << 2;
     QTest::newRow("missing database") << QStringList{"--db", "MISSINGDB", "report", "2", "--pdf", "OUT"} << 1;
     QTest::newRow("job: unknown person") << QStringList{"job-description", "9999", "--out", "OUT.odt"} << 2;
     QTest::newRow("job: Word 97") << QStringList{"job-description", "P", "--out", "OUT.doc"} << 2;

@@ -92,6 +92,28 @@ int report(const QStringList &args, const QString &db, QTextStream &out)
         throw UsageError{QStringLiteral("relevé inconnu « %1 » (relevés : %2)").arg(number, numbersList())};
     if (!info->available)
         throw UsageError{QStringLiteral("le relevé %1 (« %2 ») n'est pas encore disponible dans cette version").arg(n).arg(info->documentTitle)};
+    // An option the report does not read is refused rather than ignored: a
+    // register asked "--from" would otherwise print the whole register as if
+    // it had been filtered.
+    const auto takes = [&](const QString &option) {
+        const unsigned needs = info->needs;
+        if (option == QLatin1String("--person"))
+            return (needs & (reports::NeedsPerson | reports::NeedsAuthorisation)) != 0 || n == 4;
+        if (option == QLatin1String("--from") || option == QLatin1String("--to"))
+            return (needs & reports::NeedsPeriod) != 0;
+        if (option == QLatin1String("--week"))
+            return (needs & reports::NeedsWeek) != 0 || n == 4;
+        if (option == QLatin1String("--authorisation"))
+            return (needs & reports::NeedsAuthorisation) != 0;
+        if (option == QLatin1String("--detail"))
+            return n == 23;
+        return true;
+    };
+    for (const QString &option : given)
+        if (!takes(option))
+            throw UsageError{QStringLiteral("le relevé %1 (« %2 ») ne prend pas l'option %3").arg(n).arg(info->documentTitle, option)};
+    if (context.detailFlag == QLatin1String("1") && !takes(QStringLiteral("--detail")))
+        throw UsageError{QStringLiteral("le relevé %1 (« %2 ») ne prend pas l'option --detail").arg(n).arg(info->documentTitle)};
     if (pdf.isEmpty())
         throw UsageError{QStringLiteral("report attend --pdf FICHIER.pdf")};
     const QFileInfo target(pdf);
