@@ -352,7 +352,7 @@ RestoreResult restorePostgres(Store &store, const QString &file, const QDateTime
     const QString aside = detail::pgFreeDatabaseName(maintenance, config.database, QStringLiteral("avant_restauration"));
     store.close();
     auto reopen = [&] { store.open(config); };
-    const QStringList others = detail::pgSessionNames(maintenance, config.database);
+    const QStringList others = detail::pgSessionNamesAfterClosing(maintenance, config.database);
     if (!others.isEmpty()) {
         dropLoaded();
         reopen();

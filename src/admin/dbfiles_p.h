@@ -86,6 +86,11 @@ void openMaintenance(Store &maintenance, const ConnectionConfig &config);
 // "Calvenor@<computer>" session by its computer name, any other client by its
 // application and user name; one entry per distinct name.
 QStringList pgSessionNames(Store &store, const QString &database);
+// The same, asked right after this program closed its own connection to
+// `database` (or a client tool of its own ended): the server may still list
+// such a session for a moment while it finishes it, so sessions are awaited
+// for up to `graceMs` before they count as other workstations.
+QStringList pgSessionNamesAfterClosing(Store &maintenance, const QString &database, int graceMs = 3000);
 // Whether a database of that name exists on the server.
 bool pgDatabaseExists(Store &maintenance, const QString &name);
 // The server's client tool (pg_dump, pg_restore), or empty when not installed.

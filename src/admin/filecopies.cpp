@@ -136,7 +136,11 @@ OperationRefused busyRefusal(const QString &title, const QStringList &hosts)
 
 void requireAlone(Store &store, const QString &title)
 {
-    const QStringList hosts = otherWorkstations(store);
+    // On a server, a session this program's own client tool just ended (the
+    // dump of a backup made a moment ago) may still be listed for a moment.
+    const QStringList hosts = store.engine() == Engine::PostgreSQL
+        ? pgSessionNamesAfterClosing(store, store.config().database)
+        : otherWorkstations(store);
     if (!hosts.isEmpty())
         throw busyRefusal(title, hosts);
 }

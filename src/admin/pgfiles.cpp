@@ -5,12 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 
@@ -108,6 +110,18 @@ QStringList pgSessionNames(Store &store, const QString &database)
                                             Store::text(q.value(1)));
         if (!names.contains(name))
             names << name;
+    }
+    return names;
+}
+
+QStringList pgSessionNamesAfterClosing(Store &maintenance, const QString &database, int graceMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QStringList names = pgSessionNames(maintenance, database);
+    while (!names.isEmpty() && waited.elapsed() < graceMs) {
+        QThread::msleep(50);
+        names = pgSessionNames(maintenance, database);
     }
     return names;
 }

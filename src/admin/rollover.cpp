@@ -239,7 +239,7 @@ void ArchiveWriter::writeDatabase(bool overwrite)
     // program's own connection closes for the copy.
     m_store.close();
     try {
-        const QStringList others = detail::pgSessionNames(maintenance, config.database);
+        const QStringList others = detail::pgSessionNamesAfterClosing(maintenance, config.database);
         if (!others.isEmpty())
             throw detail::busyRefusal(kTitle, others);
         maintenance.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(Store::q(m_name), Store::q(config.database)));
