@@ -176,21 +176,21 @@ private:
     Store &m_store;
 };
 
-// Many rows appended to one table through one prepared statement (bulk
+// Many rows appended to one table through prepared statements (bulk
 // generations: the demonstration school, the public holidays of the whole
 // staff). Values take the same storage forms as Store::exec(); run it inside
 // a Transaction.
 //
-// SQLite writes each row as it is added. PostgreSQL would pay one round trip
-// to the server per row: there the rows are held back and sent several
-// hundred at a time in multi-row INSERT statements. The holding back is
-// invisible: whatever the same Store does next (a statement, a read, the
-// commit) first sends every held row, and the batch sends its last rows when
-// it is destroyed (unless an exception is unwinding: the work is rolled back
-// anyway). A row refused by the server is reported by the Store call that
-// sent it. When one batch fills up, every live batch of the Store is sent in
-// the order they were made: make the batch of a table that others refer to
-// first.
+// SQLite writes each row as it is added, through one prepared statement.
+// PostgreSQL would pay one round trip to the server per row: there the rows
+// are held back and sent up to 500 at a time in multi-row INSERT statements.
+// The holding back is invisible: whatever the same Store does next (a
+// statement, a read, the commit) first sends every held row, and the batch
+// sends its last rows when it is destroyed (unless an exception is
+// unwinding: the work is rolled back anyway). A row refused by the server is
+// reported by the Store call that sent it. When one batch fills up, every
+// live batch of the Store is sent in the order they were made: make the
+// batch of a table that others refer to first.
 class BatchInsert {
 public:
     BatchInsert(Store &store, const QString &table, const QStringList &columns);
