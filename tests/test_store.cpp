@@ -225,6 +225,130 @@ private Q_SLOTS:
         QCOMPARE(s.transactionDepth(), 0);
     }
 
+    // Batch inserts hold rows back on some engines: whatever the same Store
+    // does next sees them, more rows than one statement carries all arrive in
+    // the order added, a parent table's batch made first reaches the server
+    // first, and a piece of work left without commit leaves nothing.
+    void batchInsertRowsArriveInOrder_data() { test::addEngineRows(); }
+    void batchInsertRowsArriveInOrder()
+    {
+        QFETCH(int, engine);
+        TestDatabase db(test::fetchEngine(engine));
+        Store &s = db.store();
+        const qint64 id = addPerson(s, QStringLiteral("Roux"));
+        const QString records = QStringLiteral("Horaire_reel");
+        const QString details = QStringLiteral("Detail_horaire_reel");
+        const QStringList recordColumns{QStringLiteral("Numero horaire"), QStringLiteral("Code personnel"), QStringLiteral("Numero semaine")};
+        const QStringList detailColumns{QStringLiteral("Numero horaire"), QStringLiteral("Jour"), QStringLiteral("Heure debut"),
+                                        QStringLiteral("Duree"), QStringLiteral("Description"), QStringLiteral("Temps_travail")};
+        constexpr qint64 firstKey = 5001;
+        const auto detail = [&](int i) {
+            return QVariantList{firstKey + i / 2, QDate(2025, 9, 1).addDays(i % 7), QTime(8, 0).addSecs(60 * (i % 600)), float(i),
+                                i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("n°%1 l'été").arg(i)), i % 2 == 0};
+        };
+
+        const int total = 1234; // two details per record: the details fill a statement before the records do
+        {
+            Transaction work(s);
+            BatchInsert r(s, records, recordColumns);
+            BatchInsert d(s, details, detailColumns);
+            for (int i = 0; i < total; ++i) {
+                if (i % 2 == 0)
+                    r.add({firstKey + i / 2, id, 36});
+                d.add(detail(i));
+                if (i == 5)
+                    QCOMPARE(count(s, details), 6); // seen before the commit
+            }
+            QCOMPARE(d.count(), total);
+            work.commit(); // the batches still live: the commit sends their last rows
+        }
+        QCOMPARE(count(s, records), total / 2);
+        QSqlQuery rows = s.select(QStringLiteral("SELECT \"Numero horaire\", \"Jour\", \"Heure debut\", \"Duree\", \"Description\", "
+                                                 "\"Temps_travail\" FROM \"Detail_horaire_reel\" ORDER BY \"Numero detail\""));
+        int i = 0;
+        for (; rows.next(); ++i) {
+            const QVariantList want = detail(i);
+            QCOMPARE(rows.value(0).toLongLong(), want[0].toLongLong());
+            QCOMPARE(Store::date(rows.value(1)), want[1].toDate());
+            QCOMPARE(Store::time(rows.value(2)), want[2].toTime());
+            QCOMPARE(Store::single(rows.value(3)), want[3].toFloat());
+            QCOMPARE(rows.value(4).isNull(), want[4].isNull());
+            QCOMPARE(Store::text(rows.value(4)), Store::text(want[4]));
+            QCOMPARE(Store::boolean(rows.value(5)), want[5].toBool());
+        }
+        QCOMPARE(i, total);
+        rows.finish();
+
+        // Left without commit, with rows already sent and rows still held.
+        {
+            Transaction work(s);
+            BatchInsert r(s, records, recordColumns);
+            for (int k = 0; k < 700; ++k)
+                r.add({firstKey + 1000 + k, id, 37});
+        }
+        // An empty batch writes nothing and commits.
+        {
+            Transaction work(s);
+            BatchInsert r(s, records, recordColumns);
+            work.commit();
+            QCOMPARE(r.count(), 0);
+        }
+        QCOMPARE(count(s, records), total / 2);
+        QCOMPARE(s.transactionDepth(), 0);
+    }
+
+    // A refused row anywhere in a batch fails the work, whichever Store call
+    // sends it, and leaves nothing written; the next piece of work is sound.
+    void batchInsertRefusedRowLeavesNothing_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<bool>("endsBeforeCommit");
+        for (Engine e : test::engines()) {
+            const QString n = test::engineName(e);
+            QTest::newRow(qPrintable(n + "/in a full statement")) << int(e) << 700 << 250 << false;
+            QTest::newRow(qPrintable(n + "/in the rows the commit sends")) << int(e) << 700 << 650 << false;
+            QTest::newRow(qPrintable(n + "/in the rows sent as the batch ends")) << int(e) << 20 << 10 << true;
+        }
+    }
+    void batchInsertRefusedRowLeavesNothing()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, rows);
+        QFETCH(int, refused);
+        QFETCH(bool, endsBeforeCommit);
+        TestDatabase db(test::fetchEngine(engine));
+        Store &s = db.store();
+        const qint64 id = addPerson(s, QStringLiteral("Blanc"));
+        const QString records = QStringLiteral("Horaire_reel");
+        const QStringList columns{QStringLiteral("Code personnel"), QStringLiteral("Numero semaine")};
+        QCOMPARE(failureOf([&] {
+                     Transaction work(s);
+                     {
+                         BatchInsert batch(s, records, columns);
+                         for (int i = 0; i < rows; ++i)
+                             batch.add({id, i == refused ? QVariant() : QVariant(i % 52 + 1)}); // the week is required
+                         if (!endsBeforeCommit)
+                             work.commit();
+                     }
+                     if (endsBeforeCommit)
+                         work.commit();
+                 }),
+                 ErrorCode::ConstraintViolation);
+        QCOMPARE(count(s, records), 0);
+        QCOMPARE(s.transactionDepth(), 0);
+
+        {
+            Transaction work(s);
+            BatchInsert batch(s, records, columns);
+            batch.add({id, 1});
+            batch.add({id, 2});
+            work.commit();
+        }
+        QCOMPARE(count(s, records), 2);
+    }
+
     void oneRowPerKey_data()
     {
         QTest::addColumn<int>("engine");

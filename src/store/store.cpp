@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace calvenor {
 
 // ---------------------------------------------------------------- configuration
@@ -341,6 +343,10 @@ void Store::configureSqlite()
 
 void Store::close()
 {
+    // A batch insert belongs to a piece of work on this connection: rows it
+    // still holds are not sent on a connection being closed.
+    discardBatches();
+    m_batchFailure = nullptr;
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -406,6 +412,11 @@ QSqlQuery Store::exec(const QString &sql, const QVariantList &values)
 {
     if (!isOpen())
         throw StoreError(ErrorCode::DatabaseUnreachable, QStringLiteral("connexion fermée"));
+    // Every statement of the Store passes here (reads, inserts, locks, BEGIN,
+    // COMMIT): the rows batch inserts hold back reach the server first, so
+    // nothing ever runs without them.
+    if (!m_batches.empty() || m_batchFailure)
+        flushBatches();
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (values.isEmpty()) {
@@ -486,21 +497,152 @@ QStringList Store::columnNames(const QString &table)
     return names;
 }
 
+namespace {
+
+// PostgreSQL takes at most 65,535 parameters in one statement: a statement
+// stays well below, and a few hundred rows already spare nearly every round
+// trip to the server.
+constexpr int kMaxRowsPerStatement = 500;
+constexpr int kMaxValuesPerStatement = 30000;
+// Statements for fewer rows are kept prepared by number of rows: the same
+// counts come back (the few rows of one person, sent before the next
+// person's record is written).
+constexpr std::size_t kKeptStatements = 32;
+
+} // namespace
+
 BatchInsert::BatchInsert(Store &store, const QString &table, const QStringList &columns)
-    : m_store(store), m_query(store.database())
+    : m_store(store), m_query(store.database()), m_unwinding(std::uncaught_exceptions())
 {
+    if (store.engine() == Engine::PostgreSQL && !columns.isEmpty()) {
+        m_columns = int(columns.size());
+        m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Store::q(table), quotedList(columns));
+        m_rowMarks = QLatin1Char('(') + placeholders(m_columns) + QLatin1Char(')');
+        m_rowsPerStatement = std::max(1, std::min(kMaxRowsPerStatement, kMaxValuesPerStatement / m_columns));
+        m_held.reserve(qsizetype(m_rowsPerStatement) * m_columns);
+        m_store.m_batches.push_back(this);
+        return;
+    }
     m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Store::q(table), quotedList(columns), placeholders(int(columns.size())));
     if (!m_query.prepare(m_sql))
         m_store.fail(m_query, m_sql);
 }
 
+BatchInsert::~BatchInsert()
+{
+    if (m_rowsPerStatement == 0)
+        return;
+    if (!m_held.isEmpty()) {
+        if (std::uncaught_exceptions() > m_unwinding) {
+            // The work is being abandoned: its transaction rolls back.
+            m_held.clear();
+        } else {
+            // The last rows, with those of the batches made before this one.
+            // A refusal cannot leave a destructor: the Store reports it at
+            // its next call (at the latest the commit, which then fails).
+            try {
+                m_store.flushBatches();
+            } catch (...) {
+                m_store.m_batchFailure = std::current_exception();
+            }
+        }
+    }
+    std::erase(m_store.m_batches, this);
+}
+
 void BatchInsert::add(const QVariantList &values)
 {
-    for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, m_store.toStorage(values.at(i)));
-    if (!m_query.exec())
-        m_store.fail(m_query, m_sql);
+    if (m_rowsPerStatement == 0) {
+        for (int i = 0; i < values.size(); ++i)
+            m_query.bindValue(i, m_store.toStorage(values.at(i)));
+        if (!m_query.exec())
+            m_store.fail(m_query, m_sql);
+        ++m_count;
+        return;
+    }
+    Q_ASSERT(values.size() == m_columns);
+    for (int i = 0; i < m_columns; ++i)
+        m_held.append(i < values.size() ? m_store.toStorage(values.at(i)) : QVariant());
     ++m_count;
+    if (m_held.size() >= qsizetype(m_rowsPerStatement) * m_columns)
+        m_store.flushBatches();
+}
+
+QSqlQuery &BatchInsert::statement(int rows, QString &sql)
+{
+    // For messages: the statement's start is enough.
+    sql = m_head + m_rowMarks + (rows > 1 ? QStringLiteral(", ... (%1 lignes)").arg(rows) : QString());
+    for (auto &[count, query] : m_statements)
+        if (count == rows)
+            return query;
+    QString text = m_head;
+    text.reserve(m_head.size() + rows * (m_rowMarks.size() + 2));
+    for (int r = 0; r < rows; ++r) {
+        if (r > 0)
+            text += QStringLiteral(", ");
+        text += m_rowMarks;
+    }
+    QSqlQuery query(m_store.database());
+    if (!query.prepare(text))
+        m_store.fail(query, sql);
+    if (m_statements.size() < kKeptStatements) {
+        m_statements.emplace_back(rows, std::move(query));
+        return m_statements.back().second;
+    }
+    // Too many different counts: the latest partial statement gives way (the
+    // one of full size stays).
+    auto last = std::find_if(m_statements.rbegin(), m_statements.rend(),
+                             [&](const auto &s) { return s.first != m_rowsPerStatement; });
+    *last = {rows, std::move(query)};
+    return last->second;
+}
+
+void BatchInsert::send()
+{
+    if (m_held.isEmpty())
+        return;
+    // The rows leave the buffer whatever the outcome: refused, they are not
+    // sent again.
+    QVariantList values;
+    values.swap(m_held);
+    m_held.reserve(qsizetype(m_rowsPerStatement) * m_columns);
+    const qsizetype total = values.size() / m_columns;
+    for (qsizetype first = 0; first < total; first += m_rowsPerStatement) {
+        const int rows = int(std::min<qsizetype>(m_rowsPerStatement, total - first));
+        QString sql;
+        QSqlQuery &query = statement(rows, sql);
+        const qsizetype offset = first * m_columns;
+        for (int i = 0; i < rows * m_columns; ++i)
+            query.bindValue(i, values.at(offset + i));
+        if (!query.exec())
+            m_store.fail(query, sql);
+    }
+}
+
+void Store::flushBatches()
+{
+    if (m_batchFailure) {
+        const std::exception_ptr failure = std::exchange(m_batchFailure, nullptr);
+        if (m_depth > 0)
+            discardBatches();
+        std::rethrow_exception(failure);
+    }
+    try {
+        for (BatchInsert *batch : m_batches)
+            batch->send();
+    } catch (...) {
+        // Inside a transaction the server refuses everything after a failed
+        // statement until the rollback: the other rows are not sent.
+        if (m_depth > 0)
+            discardBatches();
+        throw;
+    }
+}
+
+void Store::discardBatches()
+{
+    for (BatchInsert *batch : m_batches)
+        batch->m_held.clear();
 }
 
 // ---------------------------------------------------------------- readers
@@ -678,11 +820,18 @@ void Store::commitWork()
         --m_depth;
         return;
     }
+    if (m_batchFailure) {
+        // The last rows of a batch were refused: that is the failure to report.
+        const std::exception_ptr failure = std::exchange(m_batchFailure, nullptr);
+        rollbackWork();
+        std::rethrow_exception(failure);
+    }
     if (m_rollbackOnly) {
         rollbackWork();
         throw StoreError(ErrorCode::SqlError, QStringLiteral("une partie de l'opération a échoué : rien n'a été enregistré"));
     }
     try {
+        // exec() sends the rows batch inserts still hold before the COMMIT.
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
         rollbackWork();
@@ -695,6 +844,8 @@ void Store::rollbackWork()
 {
     if (m_depth == 0)
         return;
+    // Rows held back by batch inserts would be rolled back: never sent.
+    discardBatches();
     if (m_depth > 1) {
         // An inner piece failed: the whole work will be rolled back by the outermost scope.
         m_rollbackOnly = true;
@@ -703,6 +854,7 @@ void Store::rollbackWork()
     }
     m_depth = 0;
     m_rollbackOnly = false;
+    m_batchFailure = nullptr;
     if (isOpen()) {
         QSqlQuery query(database());
         query.exec(QStringLiteral("ROLLBACK"));

@@ -23,6 +23,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -50,6 +51,7 @@ struct ConnectionConfig {
 };
 
 class Store;
+class BatchInsert;
 
 // A piece of work written as a whole: commit() makes it permanent; leaving the
 // scope without commit() rolls every statement of it back. Scopes nest: only
@@ -145,11 +147,18 @@ private:
     void rollbackWork();
     void configureSqlite();
     [[noreturn]] void fail(const QSqlQuery &query, const QString &sql);
+    // Sends the rows the live batch inserts hold, in the order the batches
+    // were made; rethrows first a failure met when a batch was destroyed.
+    void flushBatches();
+    // Forgets the rows the live batch inserts hold (the work is rolled back).
+    void discardBatches();
 
     ConnectionConfig m_config;
     QString m_connectionName;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    std::vector<BatchInsert *> m_batches;     // live batch inserts that hold rows back (PostgreSQL)
+    std::exception_ptr m_batchFailure;       // a batch's last rows refused as it was destroyed
 };
 
 // Reads made together see the database as it stood at one moment: no other
@@ -167,22 +176,51 @@ private:
     Store &m_store;
 };
 
-// Many rows appended to one table through one prepared statement (bulk
+// Many rows appended to one table through prepared statements (bulk
 // generations: the demonstration school, the public holidays of the whole
 // staff). Values take the same storage forms as Store::exec(); run it inside
 // a Transaction.
+//
+// SQLite writes each row as it is added, through one prepared statement.
+// PostgreSQL would pay one round trip to the server per row: there the rows
+// are held back and sent up to 500 at a time in multi-row INSERT statements.
+// The holding back is invisible: whatever the same Store does next (a
+// statement, a read, the commit) first sends every held row, and the batch
+// sends its last rows when it is destroyed (unless an exception is
+// unwinding: the work is rolled back anyway). A row refused by the server is
+// reported by the Store call that sent it. When one batch fills up, every
+// live batch of the Store is sent in the order they were made: make the
+// batch of a table that others refer to first.
 class BatchInsert {
 public:
     BatchInsert(Store &store, const QString &table, const QStringList &columns);
+    ~BatchInsert();
+    BatchInsert(const BatchInsert &) = delete;
+    BatchInsert &operator=(const BatchInsert &) = delete;
     // Appends one row, values in the order of the columns. Throws StoreError.
     void add(const QVariantList &values);
+    // Rows added so far (sent or still held).
     int count() const { return m_count; }
 
 private:
+    friend class Store;
+    // Sends the held rows (PostgreSQL). Throws StoreError.
+    void send();
+    // The prepared statement for that many rows, made on first use.
+    QSqlQuery &statement(int rows, QString &sql);
+
     Store &m_store;
-    QSqlQuery m_query;
+    QSqlQuery m_query; // SQLite: the one-row statement
     QString m_sql;
     int m_count = 0;
+    // PostgreSQL
+    QString m_head;                  // INSERT INTO "t" ("a", "b") VALUES
+    QString m_rowMarks;              // (?, ?)
+    int m_columns = 0;
+    int m_rowsPerStatement = 0;
+    QVariantList m_held;             // storage values of the rows not yet sent, row after row
+    std::vector<std::pair<int, QSqlQuery>> m_statements; // prepared statements by number of rows
+    int m_unwinding = 0;             // exceptions in flight when the batch was made
 };
 
 // Names the engine may be given a value in: the quoted, comma-joined list.
