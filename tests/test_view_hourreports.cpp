@@ -6,7 +6,7 @@
 
 #include "reports/views/reportcommands.h"
 #include "reports/views/reportpreview.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 #include "staff/annualplanning.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/annualplanningview.h"

@@ -7,7 +7,7 @@
 #include "reports/views/reportpreview.h"
 #include "shell/sharedvalues.h"
 #include "shell/users.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 #include "staff/jobdescription.h"
 #include "staff/personnel.h"
 #include "staff/views/annualplanningmodel.h"

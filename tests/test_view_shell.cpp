@@ -8,7 +8,7 @@
 #include "shell/sharedvalues.h"
 #include "shell/users.h"
 #include "shell/views/logindialog.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 #include "shell/views/rightsgate.h"
 #include "shell/views/settingsview.h"
 #include "shell/views/settingswidgets.h"

@@ -5,7 +5,7 @@
 // the printed authorisation request.
 #include "support/testdb.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/catalogue.h"
 #include "reports/print/reportprint.h"
 #include "shell/settings.h"

@@ -4,7 +4,7 @@
 // checks, the list with its duplication, the rights, and the printed page.
 #include "support/testdb.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/sharedvalues.h"
 #include "store/errors.h"
 #include "store/store.h"

@@ -1,6 +1,6 @@
 #include "permanence/permanencetable.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "staff/personnel.h"
 #include "store/store.h"
 

@@ -2,7 +2,7 @@
 // visits (report 2) and the three registers (reports 19, 20, 21).
 #include "reports/catalogue.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/school.h"
 #include "shell/rights.h"
 #include "staff/personnel.h"

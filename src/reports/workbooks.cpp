@@ -2,7 +2,7 @@
 
 #include "calendar/classification.h"
 #include "calendar/schoolcalendar.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/school.h"
 #include "shell/refusal.h"
 #include "staff/personnel.h"

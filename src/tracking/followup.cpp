@@ -1,6 +1,6 @@
 #include "tracking/followup.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/rights.h"
 #include "staff/personnel.h"
 #include "store/store.h"

@@ -309,15 +309,15 @@ QString sectorHoursText(double hours)
     return text;
 }
 
-weeks::GridSheet sectorCountSheet(const SectorCount &count, const QString &sheetName)
+GridSheet sectorCountSheet(const SectorCount &count, const QString &sheetName)
 {
     const int columns = int(count.columns.size()) + 2;
-    weeks::GridSheet sheet(int(count.rows.size()) + 2, columns);
+    GridSheet sheet(int(count.rows.size()) + 2, columns);
     sheet.name = sheetName;
     sheet.title = sectorCountTitle(count.grouping) + QStringLiteral(" du %1 au %2").arg(dateText(count.from), dateText(count.to));
     const weeks::Colour header = 0xE4E4E4u;
     const auto head = [&](int c, const QString &text) {
-        weeks::SheetCell &cell = sheet.at(0, c);
+        SheetCell &cell = sheet.at(0, c);
         cell.text = text;
         cell.bold = true;
         cell.centred = true;
@@ -328,7 +328,7 @@ weeks::GridSheet sectorCountSheet(const SectorCount &count, const QString &sheet
         head(int(i) + 1, count.columns[i].name);
     head(columns - 1, QStringLiteral("Total"));
     const auto value = [&](int r, int c, double hours, bool bold) {
-        weeks::SheetCell &cell = sheet.at(r, c);
+        SheetCell &cell = sheet.at(r, c);
         cell.number = std::round(hours * 100.0) / 100.0;
         cell.bold = bold;
     };

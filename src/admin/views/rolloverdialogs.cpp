@@ -2,7 +2,7 @@
 
 #include "shell/settings.h"
 #include "shell/views/settingswidgets.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 
 #include <QApplication>

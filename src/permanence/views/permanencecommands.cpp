@@ -4,7 +4,7 @@
 #include "permanence/views/oncallview.h"
 #include "permanence/views/permanencetableview.h"
 #include "permanence/views/typeview.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 
 namespace calvenor::permanence {
 

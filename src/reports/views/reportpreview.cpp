@@ -1,9 +1,9 @@
 #include "reports/views/reportpreview.h"
 
 #include "reports/print/reportprint.h"
-#include "reports/views/printpreview.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/printpreview.h"
+#include "app/mainwindow.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 

@@ -1,9 +1,9 @@
 #include "reports/views/timetableview.h"
 
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableview.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "app/mainwindow.h"
+#include "widgets/viewsupport.h"
 #include "staff/views/personnelview.h"
 #include "store/errors.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "reports/timetable.h"
-#include "reports/views/periodtableprint.h"
+#include "widgets/periodtableprint.h"
 
 #include <QWidget>
 
@@ -23,9 +23,12 @@ class MainWindow;
 class Store;
 }
 
+namespace calvenor {
+class PeriodTableView;
+}
+
 namespace calvenor::reports {
 
-class PeriodTableView;
 
 class TimetableView : public QWidget {
     Q_OBJECT

@@ -1,11 +1,11 @@
 #include "shell/views/firststepsview.h"
 
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "shell/startup.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/manualsections.h"
+#include "app/mainwindow.h"
+#include "widgets/manualsections.h"
 #include "shell/views/settingsview.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "store/workstation.h"
@@ -227,9 +227,9 @@ void FirstStepsView::tryDemo()
             openDatabase(demo, config, OpenMode::Existing);
         } else {
             openDatabase(demo, config, OpenMode::Create);
-            calendar::DemoOptions options;
+            demo::DemoOptions options;
             options.persons = 60;
-            calendar::generateDemoSchool(demo, options);
+            demo::generateDemoSchool(demo, options);
         }
         demo.close();
     } catch (const StoreError &e) {

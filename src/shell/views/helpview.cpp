@@ -1,7 +1,7 @@
 #include "shell/views/helpview.h"
 
-#include "shell/views/manualsections.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/manualsections.h"
+#include "widgets/viewsupport.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -3,10 +3,10 @@
 #include "admin/referencelists.h"
 #include "calendar/publicholidays.h"
 #include "shell/firststeps.h"
-#include "calendar/timevalues.h"
-#include "shell/views/mainwindow.h"
+#include "store/timevalues.h"
+#include "app/mainwindow.h"
 #include "shell/views/settingswidgets.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/store.h"
 
 #include <QCheckBox>

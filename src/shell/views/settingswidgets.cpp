@@ -1,8 +1,8 @@
 #include "shell/views/settingswidgets.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/settings.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 
 #include <QApplication>
 #include <QColorDialog>

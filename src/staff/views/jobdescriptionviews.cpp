@@ -1,7 +1,7 @@
 #include "staff/views/jobdescriptionviews.h"
 
-#include "shell/views/viewsupport.h"
-#include "staff/annualplanningedit.h"
+#include "widgets/viewsupport.h"
+#include "persons/annualplanningedit.h"
 #include "staff/jobdocument.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
@@ -221,7 +221,7 @@ JobCopyDialog::JobCopyDialog(Store &store, qint64 person, Source source, QWidget
     try {
         if (source == FromPerson) {
             // Another person: the current one is not offered.
-            for (const PersonChoice &p : choosablePersons(store))
+            for (const persons::PersonChoice &p : persons::choosablePersons(store))
                 if (p.code != person)
                     m_list->addItem(p.label, p.code); // namesakes told apart
         } else {

@@ -1,12 +1,12 @@
 #include "staff/views/modifiedweekview.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "app/mainwindow.h"
+#include "widgets/viewsupport.h"
 #include "staff/personnel.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "store/errors.h"
 #include "weeks/views/mdiactivation.h"
 #include "reports/views/reportpreview.h"
@@ -342,7 +342,7 @@ void ModifiedWeekView::Recup_planning_hebdo()
 {
     if (m_editor->isReadOnly())
         return;
-    const qint64 source = PersonChooserDialog::choose(m_store, this);
+    const qint64 source = persons::PersonChooserDialog::choose(m_store, this);
     if (source <= 0)
         return;
     if (source == m_person) {

@@ -1,12 +1,12 @@
 #include "staff/views/weeklyplanningview.h"
 
 #include "calendar/theoretical.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "app/mainwindow.h"
+#include "widgets/viewsupport.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/staffhub.h"
 #include "staff/views/templatechooser.h"
@@ -14,7 +14,7 @@
 #include "store/errors.h"
 #include "tracking/views/countdialogs.h"
 #include "weeks/gridexport.h"
-#include "weeks/views/colours.h"
+#include "widgets/colours.h"
 #include "reports/views/reportpreview.h"
 #include "weeks/views/weekeditor.h"
 #include "weeks/views/weekgridview.h"
@@ -398,7 +398,7 @@ void WeeklyPlanningView::showCount()
         QPalette pal = m_feriesValue->palette();
         const QColor fill = planningColour(m_data->settings.couleur_ferie);
         pal.setColor(QPalette::Window, fill);
-        pal.setColor(QPalette::WindowText, weeks::textColourOn(fill));
+        pal.setColor(QPalette::WindowText, textColourOn(fill));
         m_feriesValue->setPalette(pal);
     }
     // Essaulme reads the estimated free days; the others the detailed counts.
@@ -455,7 +455,7 @@ void WeeklyPlanningView::Horaire_hebdomadaire_duplique_planning()
     if (isReadOnly() || code <= 0)
         return;
     Store &store = m_hub.store();
-    const qint64 source = PersonChooserDialog::choose(store, this);
+    const qint64 source = persons::PersonChooserDialog::choose(store, this);
     if (source <= 0)
         return;
     if (source == code) {

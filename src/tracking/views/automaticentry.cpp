@@ -1,8 +1,8 @@
 #include "tracking/views/automaticentry.h"
 
 #include "shell/refusal.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "app/mainwindow.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/actualhours.h"
 

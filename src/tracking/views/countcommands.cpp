@@ -1,11 +1,11 @@
 #include "tracking/views/countcommands.h"
 
-#include "shell/views/manualsections.h"
+#include "widgets/manualsections.h"
 
 #include "reports/views/timetableview.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "app/mainwindow.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/recalculation.h"
 #include "tracking/views/countsupport.h"

@@ -10,7 +10,7 @@
 //    header, exported to a workbook and printed.
 #pragma once
 
-#include "reports/views/periodtableprint.h"
+#include "widgets/periodtableprint.h"
 #include "tracking/followup.h"
 
 #include <QDialog>
@@ -40,8 +40,8 @@ public:
     bool choosePerson(qint64 code);
 
     // What each "Imprimer" previews.
-    reports::PeriodPrintJob overtimePrintJob() const;
-    reports::PeriodPrintJob absencePrintJob() const;
+    PeriodPrintJob overtimePrintJob() const;
+    PeriodPrintJob absencePrintJob() const;
 
 public Q_SLOTS:
     void Afficher();
@@ -75,7 +75,7 @@ public:
     // The filter the three lists make.
     AbsenceFilter filter() const;
 
-    reports::PeriodPrintJob printJob() const;
+    PeriodPrintJob printJob() const;
     bool exportTo(const QString &path, bool quiet = false);
 
 public Q_SLOTS:

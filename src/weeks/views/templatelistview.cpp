@@ -1,6 +1,6 @@
 #include "weeks/views/templatelistview.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "weeks/rights.h"

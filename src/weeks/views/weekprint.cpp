@@ -1,10 +1,10 @@
 #include "weeks/views/weekprint.h"
 
-#include "reports/views/printpreview.h"
-#include "calendar/timevalues.h"
+#include "widgets/printpreview.h"
+#include "store/timevalues.h"
 #include "store/errors.h"
 #include "weeks/print/weekgridpaint.h"
-#include "weeks/views/colours.h"
+#include "widgets/colours.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -10,7 +10,7 @@ namespace calvenor {
 class Store;
 }
 
-namespace calvenor::calendar {
+namespace calvenor::demo {
 
 struct DemoOptions {
     int persons = 40;
@@ -43,4 +43,4 @@ struct DemoSummary {
 // StoreError (DatabaseExists when the database already has staff).
 DemoSummary generateDemoSchool(Store &store, const DemoOptions &options);
 
-} // namespace calvenor::calendar
+} // namespace calvenor::demo

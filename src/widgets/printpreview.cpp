@@ -1,4 +1,4 @@
-#include "reports/views/printpreview.h"
+#include "widgets/printpreview.h"
 
 #include "store/errors.h"
 

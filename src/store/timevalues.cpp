@@ -1,4 +1,4 @@
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 #include <QRegularExpression>
 

@@ -8,7 +8,7 @@
 // preview and the PDF file.
 #pragma once
 
-#include "reports/periodtable.h"
+#include "office/periodtable.h"
 
 #include <QDate>
 #include <QList>
@@ -17,11 +17,11 @@
 class QPrinter;
 class QWidget;
 
-namespace calvenor::reports {
+namespace calvenor {
 
 struct LegendItem {
     QString caption;
-    Colour colour = weeks::white;
+    Colour colour = white;
 };
 
 struct PeriodPrintJob {
@@ -67,4 +67,4 @@ bool exportPeriodTable(QWidget *parent, const PeriodTable &table, const QString 
 bool writePeriodTable(QString path, const PeriodTable &table, const QString &sheetName, const QString &procedure,
                       const QString &module);
 
-} // namespace calvenor::reports
+} // namespace calvenor

@@ -1,4 +1,4 @@
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

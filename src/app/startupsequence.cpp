@@ -1,4 +1,4 @@
-#include "shell/views/startupsequence.h"
+#include "app/startupsequence.h"
 
 #include "admin/views/databasedialogs.h"
 #include "admin/workstations.h"
@@ -8,7 +8,7 @@
 #include "shell/users.h"
 #include "shell/views/databasedialog.h"
 #include "shell/views/logindialog.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 #include "shell/views/splashwindow.h"
 #include "store/errors.h"
 #include "store/upgrade.h"
@@ -18,7 +18,7 @@
 #include "weeks/rights.h"
 
 #include <QCoreApplication>
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 
 #include <QDateTime>
 #include <QDir>

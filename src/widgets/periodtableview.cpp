@@ -1,8 +1,8 @@
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableview.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "weeks/gridexport.h"
-#include "weeks/views/colours.h"
+#include "widgets/colours.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -14,7 +14,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 
-namespace calvenor::reports {
+namespace calvenor {
 
 namespace {
 const QColor kHeaderColour(0xE4, 0xE4, 0xE4);
@@ -95,7 +95,7 @@ QVariant PeriodTableModel::data(const QModelIndex &index, int role) const
         return screenColour(m_table.background(r, c));
     case Qt::ForegroundRole: {
         const CellLook &l = m_table.look(r, c);
-        return l.foreground ? screenColour(*l.foreground) : weeks::textColourOn(screenColour(m_table.background(r, c)));
+        return l.foreground ? screenColour(*l.foreground) : textColourOn(screenColour(m_table.background(r, c)));
     }
     case Qt::FontRole:
         if (m_table.look(r, c).bold || m_table.row(r).bold) {
@@ -288,7 +288,7 @@ void PeriodTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         if (look.bold || t.row(r).bold)
             font.setBold(true);
         painter->setFont(font);
-        painter->setPen(look.foreground ? screenColour(*look.foreground) : weeks::textColourOn(fill));
+        painter->setPen(look.foreground ? screenColour(*look.foreground) : textColourOn(fill));
         const QRect textRect = whole.adjusted(2, 1, -2, -1);
         const QFontMetrics fm(font);
         const int align = look.centred ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -504,7 +504,7 @@ QString PeriodTableView::statusTextAt(int row, int column) const
 
 void PeriodTableView::exportXlsx(const QString &path, const QString &sheetName) const
 {
-    weeks::writeXlsx(path, {periodTableSheet(m_model->table(), sheetName)});
+    writeXlsx(path, {periodTableSheet(m_model->table(), sheetName)});
 }
 
 void PeriodTableView::showStatus(const QString &text)
@@ -626,4 +626,4 @@ bool PeriodTableView::eventFilter(QObject *watched, QEvent *event)
     return QTableView::eventFilter(watched, event);
 }
 
-} // namespace calvenor::reports
+} // namespace calvenor

@@ -1,8 +1,8 @@
-#include "reports/periodtable.h"
+#include "office/periodtable.h"
 
 #include <algorithm>
 
-namespace calvenor::reports {
+namespace calvenor {
 
 size_t qHash(const CellLook &look, size_t seed)
 {
@@ -245,7 +245,7 @@ Colour PeriodTable::background(int row, int column) const
     const CellLook &l = look(row, column);
     if (l.background)
         return *l.background;
-    return m_columns[column].shade.value_or(weeks::white);
+    return m_columns[column].shade.value_or(white);
 }
 
 QList<ColumnRun> PeriodTable::cellRuns(int row) const
@@ -294,14 +294,14 @@ Colour plainColour(Colour colour)
     return (colour & 0xFFu) == 0x0Cu ? 0xABABABu : 0xF0F0F0u;
 }
 
-weeks::GridSheet periodTableSheet(const PeriodTable &table, const QString &name)
+GridSheet periodTableSheet(const PeriodTable &table, const QString &name)
 {
     std::vector<int> rows;
     for (int r = 0; r < table.rowCount(); ++r)
         if (!table.row(r).hidden)
             rows.push_back(r);
     const int headers = table.headerRowCount();
-    weeks::GridSheet sheet(headers + int(rows.size()), 1 + table.columnCount());
+    GridSheet sheet(headers + int(rows.size()), 1 + table.columnCount());
     sheet.name = name;
     sheet.title = table.title;
     const Colour headerColour = 0xE4E4E4u;
@@ -312,14 +312,14 @@ weeks::GridSheet periodTableSheet(const PeriodTable &table, const QString &name)
         sheet.columnWidths[c + 1] = qMax(2.0, table.columnWidthOf(c) / 7.0);
 
     for (int h = 0; h < headers; ++h) {
-        weeks::SheetCell &corner = sheet.at(h, 0);
+        SheetCell &corner = sheet.at(h, 0);
         corner.background = headerColour;
         corner.bold = true;
         if (h == headers - 1)
             corner.text = table.corner;
         for (const ColumnRun &run : table.headerRuns(h)) {
             for (int c = run.first; c <= run.last; ++c) {
-                weeks::SheetCell &s = sheet.at(h, c + 1);
+                SheetCell &s = sheet.at(h, c + 1);
                 s.background = headerColour;
                 s.centred = true;
             }
@@ -332,13 +332,13 @@ weeks::GridSheet periodTableSheet(const PeriodTable &table, const QString &name)
         const int r = rows[i];
         const int sr = headers + int(i);
         const PeriodRow &row = table.row(r);
-        weeks::SheetCell &label = sheet.at(sr, 0);
+        SheetCell &label = sheet.at(sr, 0);
         label.text = row.label;
         label.bold = row.bold;
         label.background = plainColour(row.labelBackground.value_or(headerColour));
         for (int c = 0; c < table.columnCount(); ++c) {
             const CellLook &l = table.look(r, c);
-            weeks::SheetCell &s = sheet.at(sr, c + 1);
+            SheetCell &s = sheet.at(sr, c + 1);
             s.text = l.text;
             s.background = plainColour(table.background(r, c));
             if (l.foreground)
@@ -352,4 +352,4 @@ weeks::GridSheet periodTableSheet(const PeriodTable &table, const QString &name)
     return sheet;
 }
 
-} // namespace calvenor::reports
+} // namespace calvenor

@@ -1,10 +1,10 @@
-#include "calendar/demo.h"
+#include "demo/demo.h"
 
 #include "calendar/frenchholidays.h"
 #include "calendar/publicholidays.h"
 #include "calendar/schoolcalendar.h"
 #include "calendar/theoretical.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "store/palette.h"
 #include "store/store.h"
 #include "tracking/actualhours.h"
@@ -17,7 +17,9 @@
 #include <map>
 #include <vector>
 
-namespace calvenor::calendar {
+namespace calvenor::demo {
+
+using namespace calendar;
 
 namespace {
 
@@ -900,4 +902,4 @@ DemoSummary generateDemoSchool(Store &store, const DemoOptions &options)
     return Generator(store, options).run();
 }
 
-} // namespace calvenor::calendar
+} // namespace calvenor::demo

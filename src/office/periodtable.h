@@ -7,7 +7,7 @@
 // timetable, the calendar count.
 //
 // A view fills a PeriodTable and hands it to the table widget
-// (reports/views/periodtableview.h), which shows, prints and exports it; the
+// (widgets/periodtableview.h), which shows, prints and exports it; the
 // view supplies rows, columns and cells, the table does the rest:
 //
 //   PeriodTable t;
@@ -27,7 +27,7 @@
 // cells say; a value per cell (a row key, a template code) is kept beside.
 #pragma once
 
-#include "weeks/gridexport.h"
+#include "office/gridsheet.h"
 
 #include <QDate>
 #include <QHash>
@@ -39,11 +39,10 @@
 #include <optional>
 #include <vector>
 
-namespace calvenor::reports {
+namespace calvenor {
 
 // A colour as the database holds it: blue * 65536 + green * 256 + red, or a
 // colour of the desktop theme when the top bit is set.
-using Colour = weeks::Colour;
 
 // One period: a column of the table.
 struct PeriodColumn {
@@ -214,6 +213,6 @@ Colour plainColour(Colour colour);
 // The table as a worksheet: the header rows over the columns (their runs
 // merged), the label column, every visible row with its cells, colours and
 // merged runs. Column widths follow the screen's.
-weeks::GridSheet periodTableSheet(const PeriodTable &table, const QString &name);
+GridSheet periodTableSheet(const PeriodTable &table, const QString &name);
 
-} // namespace calvenor::reports
+} // namespace calvenor

@@ -1,6 +1,6 @@
-#include "shell/views/errorbox.h"
+#include "widgets/errorbox.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>

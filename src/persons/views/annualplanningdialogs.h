@@ -3,7 +3,7 @@
 // (`Affectation_semaine`, "Choisir un modèle de semaine").
 #pragma once
 
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ namespace calvenor {
 class Store;
 }
 
-namespace calvenor::staff {
+namespace calvenor::persons {
 
 class PersonChooserDialog : public QDialog {
     Q_OBJECT
@@ -60,4 +60,4 @@ private:
     qint64 m_template = 0;
 };
 
-} // namespace calvenor::staff
+} // namespace calvenor::persons

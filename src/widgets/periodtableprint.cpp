@@ -1,9 +1,9 @@
-#include "reports/views/periodtableprint.h"
+#include "widgets/periodtableprint.h"
 
-#include "reports/views/periodtableview.h"
-#include "reports/views/printpreview.h"
+#include "widgets/periodtableview.h"
+#include "widgets/printpreview.h"
 #include "store/errors.h"
-#include "weeks/views/colours.h"
+#include "widgets/colours.h"
 #include "weeks/views/weekprint.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,7 @@
 
 #include <vector>
 
-namespace calvenor::reports {
+namespace calvenor {
 
 namespace {
 
@@ -229,7 +229,7 @@ void paintPage(QPainter &p, const PeriodPrintJob &job, const Geometry &g, const 
             box(p, rect, fill);
             QFont cellFont = g.cellFont;
             cellFont.setBold(look.bold || row.bold);
-            const QColor ink = look.foreground ? screenColour(plainColour(*look.foreground)) : weeks::textColourOn(fill);
+            const QColor ink = look.foreground ? screenColour(plainColour(*look.foreground)) : textColourOn(fill);
             text(p, rect, look.text, cellFont, ink, look.centred ? Qt::AlignHCenter : Qt::AlignLeft, g.mm);
             c = last + 1;
         }
@@ -335,7 +335,7 @@ bool writePeriodTable(QString path, const PeriodTable &table, const QString &she
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
     try {
-        weeks::writeXlsx(path, {periodTableSheet(table, sheetName)});
+        writeXlsx(path, {periodTableSheet(table, sheetName)});
     } catch (const StoreError &e) {
         ErrorReporter::report(e, procedure, module);
         return false;
@@ -343,4 +343,4 @@ bool writePeriodTable(QString path, const PeriodTable &table, const QString &she
     return true;
 }
 
-} // namespace calvenor::reports
+} // namespace calvenor

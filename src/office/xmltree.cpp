@@ -1,4 +1,4 @@
-#include "reports/xmltree.h"
+#include "office/xmltree.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

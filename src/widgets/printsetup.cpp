@@ -1,4 +1,4 @@
-#include "shell/views/printsetup.h"
+#include "widgets/printsetup.h"
 
 #include <QPageSetupDialog>
 #include <QPrinter>

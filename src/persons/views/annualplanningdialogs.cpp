@@ -1,4 +1,4 @@
-#include "staff/views/annualplanningdialogs.h"
+#include "persons/views/annualplanningdialogs.h"
 
 #include "store/errors.h"
 
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace calvenor::staff {
+namespace calvenor::persons {
 
 namespace {
 QString folded(const QString &text)
@@ -160,4 +160,4 @@ TemplateAssignDialog::TemplateAssignDialog(const QList<TemplateChoice> &template
     resize(480, 360);
 }
 
-} // namespace calvenor::staff
+} // namespace calvenor::persons

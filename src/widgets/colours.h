@@ -2,13 +2,13 @@
 // desktop theme when the top bit is set) to and from the toolkit's colours.
 #pragma once
 
-#include "weeks/activity.h"
+#include "store/palette.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
 
-namespace calvenor::weeks {
+namespace calvenor {
 
 inline QColor toQColor(quint32 value)
 {
@@ -33,4 +33,4 @@ inline QColor textColourOn(const QColor &background)
     return luminance < 110 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-} // namespace calvenor::weeks
+} // namespace calvenor

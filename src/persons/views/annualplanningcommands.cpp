@@ -1,12 +1,12 @@
-#include "staff/views/annualplanningcommands.h"
+#include "persons/views/annualplanningcommands.h"
 
 #include "shell/refusal.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 
 #include <QUndoStack>
 
-namespace calvenor::staff {
+namespace calvenor::persons {
 
 PlanningUndoCommand::PlanningUndoCommand(Store &store, PlanningChange change, const QString &text,
                                          std::function<void(bool)> afterwards)
@@ -68,4 +68,4 @@ bool runPlanningCommand(QUndoStack *stack, Store &store, const QString &text, co
     return true;
 }
 
-} // namespace calvenor::staff
+} // namespace calvenor::persons

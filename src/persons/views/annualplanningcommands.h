@@ -4,7 +4,7 @@
 // replay what it changed, each as one transaction.
 #pragma once
 
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 
 #include <QUndoCommand>
 
@@ -17,7 +17,7 @@ namespace calvenor {
 class Store;
 }
 
-namespace calvenor::staff {
+namespace calvenor::persons {
 
 class PlanningUndoCommand : public QUndoCommand {
 public:
@@ -44,4 +44,4 @@ bool runPlanningCommand(QUndoStack *stack, Store &store, const QString &text, co
                         const std::function<void(bool)> &afterwards, const QString &procedure, QWidget *parent,
                         const std::function<void()> &reload = {});
 
-} // namespace calvenor::staff
+} // namespace calvenor::persons

@@ -1,7 +1,7 @@
 // The persons x periods table as a widget: the one component behind every
 // year table of the program (the rotation of week templates, the permanence
 // and on-call tables, the year of actual hours, the daily timetable, the
-// calendar count). A view fills a reports::PeriodTable (reports/periodtable.h)
+// calendar count). A view fills a PeriodTable (office/periodtable.h)
 // and gives it here; the widget shows it with its header rows and label
 // column fixed while the periods scroll, merged runs drawn as one cell, each
 // cell's colours, tooltip and status text, and tells the view what the user
@@ -16,10 +16,10 @@
 //
 // Rows and columns are the table's (0 = its first person, its first period);
 // headers and labels are not counted. Printing and the workbook export are in
-// reports/views/periodtableprint.h.
+// widgets/periodtableprint.h.
 #pragma once
 
-#include "reports/periodtable.h"
+#include "office/periodtable.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -30,7 +30,7 @@
 
 class QLabel;
 
-namespace calvenor::reports {
+namespace calvenor {
 
 // A colour of the table as the screen shows it (the desktop theme's colours
 // from the application's palette).
@@ -162,4 +162,4 @@ private:
     QString m_lastStatus;
 };
 
-} // namespace calvenor::reports
+} // namespace calvenor

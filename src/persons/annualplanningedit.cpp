@@ -1,4 +1,4 @@
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 
 #include "shell/refusal.h"
 #include "shell/rights.h"
@@ -10,7 +10,7 @@
 #include <QSet>
 #include <QSqlRecord>
 
-namespace calvenor::staff {
+namespace calvenor::persons {
 
 namespace {
 
@@ -806,4 +806,4 @@ QList<TemplateChoice> templateChoices(Store &store)
     return list;
 }
 
-} // namespace calvenor::staff
+} // namespace calvenor::persons

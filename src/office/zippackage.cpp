@@ -1,4 +1,4 @@
-#include "reports/zippackage.h"
+#include "office/zippackage.h"
 
 // libzip, whose names (zip_open, zip_close ...) differ from minizip's: the
 // workbook writer (libxlsxwriter) calls minizip's zipOpen, zipClose ..., and

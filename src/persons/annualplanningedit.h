@@ -29,7 +29,7 @@ namespace calvenor {
 class Store;
 }
 
-namespace calvenor::staff {
+namespace calvenor::persons {
 
 // A table whose rows the commands change: its columns, and those that name a
 // row (the key, or the unique pair of a table without key).
@@ -181,4 +181,4 @@ struct TemplateChoice {
 // Every week template, by name.
 QList<TemplateChoice> templateChoices(Store &store);
 
-} // namespace calvenor::staff
+} // namespace calvenor::persons
