@@ -128,9 +128,13 @@ struct Setup {
     qint64 durand = 0;
     QTemporaryDir dir;
 
+    // The program's frame, through which a view prints its reports.
+    std::unique_ptr<MainWindow> window;
+
     Setup()
     {
         Init_logiciel(s, shared());
+        window = std::make_unique<MainWindow>(s);
         cats = categories(s);
         martin = add(QStringLiteral("Martin"), QStringLiteral("Anne"), cats.value(1).key);
         durand = add(QStringLiteral("Durand"), QStringLiteral("Paul"), cats.value(1).key);

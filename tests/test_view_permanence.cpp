@@ -446,7 +446,7 @@ void TestViewPermanence::protectedDeletionsShowTheirMessages()
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].text, QStringLiteral("Vous ne pouvez pas modifier ou supprimer cette catégorie !"));
 
-    const qint64 used = staff::personCategory(store, m_person).value();
+    const qint64 used = persons::personCategory(store, m_person).value();
     categories.selectKey(used);
     answerer.boxes.clear();
     categories.Supprimer();
@@ -648,7 +648,7 @@ void TestViewPermanence::readOnlyRowsChangeNothing()
 {
     Store &store = m_db->store();
     const SharedValues saved = shared();
-    const qint64 category = staff::personCategory(store, m_person).value();
+    const qint64 category = persons::personCategory(store, m_person).value();
     const qint64 user = users::createUser(store, QStringLiteral("Lecteur"), QStringLiteral("pw"), rightStandardUser);
     users::setUserRight(store, user, category, QStringLiteral("Lecture"));
     shared().Code_utilisateur = user;

@@ -15,7 +15,7 @@
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
 #include "shell/views/aboutdialog.h"
-#include "shell/views/firststepsview.h"
+#include "app/firststepsview.h"
 #include "app/mainwindow.h"
 #include "shell/views/settingsview.h"
 #include "shell/views/settingswidgets.h"
@@ -314,6 +314,8 @@ void TestViewUx::previewsOpenReadable()
     QFETCH(QString, title);
     QFETCH(bool, landscape);
     Store &store = m_db->store();
+    // The program's frame, through which a view prints its reports.
+    MainWindow frame(store);
     QString seenTitle, pdfCaption;
     int toolbarWidth = 0;
     QRect seenGeometry;

@@ -18,6 +18,7 @@
 #include "weeks/views/templateview.h"
 #include "weeks/views/weekgridview.h"
 #include "weeks/views/weekprint.h"
+#include "widgets/printpreview.h"
 
 #include <QAbstractButton>
 #include <QApplication>

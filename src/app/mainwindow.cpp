@@ -1,5 +1,8 @@
 #include "app/mainwindow.h"
 
+#include "app/manual.h"
+#include "reports/views/reportpreview.h"
+
 #include "admin/referencelists.h"
 #include "admin/views/adminactions.h"
 #include "admin/views/referencelistview.h"
@@ -9,7 +12,7 @@
 #include "shell/startup.h"
 #include "shell/views/aboutdialog.h"
 #include "shell/views/databasedialog.h"
-#include "shell/views/firststepsview.h"
+#include "app/firststepsview.h"
 #include "shell/views/helpview.h"
 #include "widgets/printsetup.h"
 #include "shell/views/rightsgate.h"
@@ -49,7 +52,6 @@ namespace calvenor {
 namespace {
 
 const QString kModule = QStringLiteral("frmMain");
-MainWindow *g_instance = nullptr;
 
 // Toolbar buttons and the menu command each one runs.
 struct ToolButton {
@@ -74,20 +76,26 @@ MainWindow::MainWindow(Store &store, QWidget *parent)
     build();
 }
 
-MainWindow::~MainWindow()
+MainWindow::~MainWindow() = default;
+
+void MainWindow::openPerson(Store &store, qint64 code)
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    staff::openPersonnel(m_mdi, store, code);
+}
+
+bool MainWindow::showReport(Store &store, int number, const ReportSelection &selection, const ReportContext &context,
+                            QWidget *parent)
+{
+    return reports::showReport(store, number, selection, context, parent) != nullptr;
 }
 
 MainWindow *MainWindow::instance()
 {
-    return g_instance;
+    return dynamic_cast<MainWindow *>(Workspace::instance());
 }
 
 void MainWindow::build()
 {
-    g_instance = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(tr("Calvenor"));
     setWindowIcon(QIcon(programPicture(64)));
@@ -739,7 +747,7 @@ void MainWindow::showFirstSteps()
 
 void MainWindow::openManual()
 {
-    showView(QStringLiteral("Manuel"), [] { return new HelpView; });
+    showView(QStringLiteral("Manuel"), [] { return new HelpView(programManualHtml()); });
 }
 
 void MainWindow::chooseYear()

@@ -11,6 +11,8 @@
 // first, from the menu and from the toolbar alike.
 #pragma once
 
+#include "widgets/workspace.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -28,7 +30,7 @@ namespace calvenor {
 class Store;
 struct SharedValues;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public Workspace {
     Q_OBJECT
 public:
     // A window without a database: the commands that need one do nothing.
@@ -40,19 +42,20 @@ public:
     // The program's main window (the last one made), or null.
     static MainWindow *instance();
 
-    Store *store() const { return m_store; }
+    Store *store() const override { return m_store; }
+    QWidget *frameWidget() override { return this; }
 
     // Sets the title from the program-wide values ("Calvenor - Année ...") and
     // shows the commands that depend on the local authority.
-    void applySharedValues(const SharedValues &values);
+    void applySharedValues(const SharedValues &values) override;
 
-    QMdiArea *mdiArea() const { return m_mdi; }
+    QMdiArea *mdiArea() const override { return m_mdi; }
     QToolBar *toolBar() const { return m_toolBar; }
 
     // The first panel of the status bar.
-    void setStatusText(const QString &text);
-    void showReady();
-    QString statusText() const;
+    void setStatusText(const QString &text) override;
+    void showReady() override;
+    QString statusText() const override;
 
     // A standard user loses the administration commands. The commands are
     // found by their object names; those that do not exist are skipped.
@@ -64,18 +67,24 @@ public:
 
     // Gives a command its action and enables it (unless the standard user's
     // restrictions disable it). For a gated command the gate runs first.
-    void setCommand(const QString &commandName, std::function<void()> action);
-    QAction *command(const QString &commandName) const;
+    void setCommand(const QString &commandName, std::function<void()> action) override;
+    QAction *command(const QString &commandName) const override;
 
     // Shows a view as a child window, or brings forward the open child
     // window whose view has the object name `name` (then `create` is not
     // called). Returns the view.
-    QWidget *showView(const QString &name, const std::function<QWidget *()> &create);
+    QWidget *showView(const QString &name, const std::function<QWidget *()> &create) override;
     // The open view of that name, or null.
-    QWidget *findView(const QString &name) const;
+    QWidget *findView(const QString &name) const override;
 
     // A context menu by its name (`M_Planning`, `M_planning_hebdo` ...).
-    QMenu *contextMenu(const QString &name) const;
+    QMenu *contextMenu(const QString &name) const override;
+
+    // The openings across subsystems: the staff record of a person, a report
+    // of the catalogue.
+    void openPerson(Store &store, qint64 code) override;
+    bool showReport(Store &store, int number, const ReportSelection &selection, const ReportContext &context,
+                    QWidget *parent) override;
 
 public Q_SLOTS:
     // The first-steps checklist ("Premiers pas", help menu; shown by itself
@@ -86,7 +95,7 @@ public Q_SLOTS:
     void Quitter();
 
     // The four arrangements of the child windows.
-    void cascade();
+    void cascade() override;
     void tileHorizontally();
     void tileVertically();
     void arrangeIcons();

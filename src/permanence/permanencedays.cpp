@@ -3,7 +3,7 @@
 #include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "shell/rights.h"
-#include "staff/personnel.h"
+#include "persons/persons.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -130,7 +130,7 @@ bool mayChangePerson(Store &store, qint64 person, const SharedValues &values)
 {
     if (!rightsApply(values))
         return true;
-    const std::optional<qint64> category = staff::personCategory(store, person);
+    const std::optional<qint64> category = persons::personCategory(store, person);
     return category && canWrite(store, *category, values);
 }
 
@@ -324,7 +324,7 @@ persons::PlanningChange copyPersonDays(Store &store, qint64 source, qint64 targe
     if (source == target)
         throw Refusal(tr("Erreur"), tr("Vous ne pouvez pas copier les jours de permanence d'une personne sur elle même !"));
     ensureMayChangePerson(store, target);
-    const std::optional<staff::PersonRecord> person = staff::readPerson(store, target);
+    const std::optional<persons::ContractPeriod> person = persons::contractPeriod(store, target);
     if (!person)
         throw Refusal(tr("Erreur"), tr("Cette personne n'existe plus."));
     const QList<DayRecord> days = readPersonDays(store, source);

@@ -95,7 +95,7 @@ struct PersonKey {
     QString foldedNom, foldedPrenom;
     PersonKey() = default;
     PersonKey(QString n, QString p, qint64 c)
-        : nom(std::move(n)), prenom(std::move(p)), code(c), foldedNom(staff::foldForSearch(nom)), foldedPrenom(staff::foldForSearch(prenom))
+        : nom(std::move(n)), prenom(std::move(p)), code(c), foldedNom(persons::foldForSearch(nom)), foldedPrenom(persons::foldForSearch(prenom))
     {
     }
 };

@@ -1,7 +1,7 @@
 #include "tracking/sectorcount.h"
 
 #include "shell/refusal.h"
-#include "staff/personnel.h"
+#include "persons/persons.h"
 #include "store/store.h"
 #include "tracking/daycount.h"
 
@@ -232,7 +232,7 @@ SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
         c.row.theoretical = m.totalHeureTheorique;
         c.row.label = name + QLatin1Char('\n') + QStringLiteral("Du %1 au %2").arg(dateText(first), dateText(last))
             + QLatin1Char('\n') + QStringLiteral("Heure dûes :") + numberText(m.totalHeureTheorique);
-        c.sortKey = staff::foldForSearch(c.row.label);
+        c.sortKey = persons::foldForSearch(c.row.label);
         counted.push_back(std::move(c));
     }
 
@@ -244,7 +244,7 @@ SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
             order.push_back(int(i));
     std::vector<QString> folded(keys.size());
     for (int i : order)
-        folded[std::size_t(i)] = staff::foldForSearch(keys[std::size_t(i)].name);
+        folded[std::size_t(i)] = persons::foldForSearch(keys[std::size_t(i)].name);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (folded[std::size_t(a)] != folded[std::size_t(b)])
             return folded[std::size_t(a)] < folded[std::size_t(b)];

@@ -1,7 +1,7 @@
 // The offline manual is made of sections that each part of the program
-// writes beside its views; the manual orders them by `order` and numbers
-// them. A new view adds its section in a function of its own subsystem and
-// lists that function in manualHtml() (shell/views/helpview.cpp).
+// writes beside its views (a function of its own subsystem returning its
+// sections); the program's composition (app/manual.cpp) gathers them, and
+// manualHtml() orders them by `order` and numbers them.
 //
 // Orders in use: 10 start, 20 first steps, 30 main window, 40 users, 50
 // settings, 60 calendar, 70 sectors and grades, 100 staff record, 110 annual
@@ -23,11 +23,8 @@ struct ManualSection {
     QString html;   // paragraphs, lists and tables (no <h2>)
 };
 
-std::vector<ManualSection> shellManualSections();      // shell/views/helpview.cpp
-std::vector<ManualSection> firstStepsManualSections(); // shell/views/firststepsview.cpp
-std::vector<ManualSection> staffManualSections();      // staff/views/staffmanual.cpp
-std::vector<ManualSection> weeksManualSections();      // weeks/views/weeksmanual.cpp
-std::vector<ManualSection> weeklySchedulesManualSections(); // staff/views/weeklymanual.cpp
-std::vector<ManualSection> countsManualSections();     // tracking/views/countcommands.cpp
+// The manual as one HTML page: a table of contents, then the sections by
+// `order`, numbered.
+QString manualHtml(std::vector<ManualSection> sections);
 
 } // namespace calvenor

@@ -4,7 +4,6 @@
 #include "widgets/printpreview.h"
 #include "store/errors.h"
 #include "widgets/colours.h"
-#include "weeks/views/weekprint.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -257,7 +256,7 @@ void paintPage(QPainter &p, const PeriodPrintJob &job, const Geometry &g, const 
     p.setFont(g.footerFont);
     p.setPen(Qt::black);
     p.drawText(QRectF(0, g.height - g.footerHeight, g.width, g.footerHeight), Qt::AlignCenter,
-               weeks::footerText(job.footer, page, pages, job.date));
+               footerText(job.footer, page, pages, job.date));
 }
 
 void setUpPage(QPrinter &printer)

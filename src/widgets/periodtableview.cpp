@@ -1,7 +1,7 @@
 #include "widgets/periodtableview.h"
 
 #include "widgets/viewsupport.h"
-#include "weeks/gridexport.h"
+#include "office/gridsheet.h"
 #include "widgets/colours.h"
 
 #include <QApplication>

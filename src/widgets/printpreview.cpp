@@ -170,4 +170,13 @@ std::vector<PlacedLine> placeLines(const std::vector<double> &heights, const std
     return placed;
 }
 
+QString footerText(const QString &pattern, int page, int pages, const QDate &date)
+{
+    QString s = pattern;
+    s.replace(QStringLiteral("&P"), QString::number(page));
+    s.replace(QStringLiteral("&N"), QString::number(pages));
+    s.replace(QStringLiteral("&D"), date.toString(QStringLiteral("dd/MM/yyyy")));
+    return s;
+}
+
 } // namespace calvenor

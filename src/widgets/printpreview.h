@@ -3,6 +3,8 @@
 // offering "Enregistrer en PDF…" beside printing.
 #pragma once
 
+#include <QDate>
+
 #include <QSizeF>
 #include <QString>
 
@@ -65,5 +67,9 @@ void openPreviewMaximised(QPrintPreviewDialog &preview);
 // and as wide as the page at that height (the page width is then the whole
 // page), or as wide as the toolbar with the whole page in sight.
 PreviewZoom openPreviewForPage(QPrintPreviewDialog &preview, const QSizeF &page);
+
+// The footer of page `page` of `pages`: the pattern's "&P" (the page), "&N"
+// (the pages) and "&D" (the date) replaced.
+QString footerText(const QString &pattern, int page, int pages, const QDate &date);
 
 } // namespace calvenor

@@ -6,7 +6,7 @@
 #include "widgets/periodtableview.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "app/mainwindow.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
@@ -35,7 +35,7 @@ OnCallView::OnCallView(Store &store, int year, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("Tableau_annuel"));
     connect(m_grid, &PeriodTableView::cellActivated, this, &OnCallView::toggle);
     connect(m_grid, &PeriodTableView::statusTextChanged, this, [](const QString &text) {
-        if (MainWindow *main = MainWindow::instance())
+        if (Workspace *main = Workspace::instance())
             main->setStatusText(text);
     });
 
@@ -83,7 +83,7 @@ void OnCallView::Rafraichir()
     PeriodTable table = onCallPeriodTable(m_data, shared().couleur_astreinte);
     table.title = tr("Planning des astreintes %1-%2").arg(m_year).arg(m_year + 1);
     m_grid->setTable(std::move(table));
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->showReady();
 }
 

@@ -8,11 +8,10 @@
 #include "widgets/periodtableview.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "app/mainwindow.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "persons/views/annualplanningcommands.h"
 #include "persons/views/annualplanningdialogs.h"
-#include "staff/views/personnelview.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -230,7 +229,7 @@ void PermanenceTableView::build()
     connect(m_grid, &PeriodTableView::labelActivated, this, &PermanenceTableView::onLabelActivated);
     connect(m_grid, &PeriodTableView::contextMenuRequested, this, &PermanenceTableView::onContextMenu);
     connect(m_grid, &PeriodTableView::statusTextChanged, this, [](const QString &text) {
-        if (MainWindow *main = MainWindow::instance())
+        if (Workspace *main = Workspace::instance())
             main->setStatusText(text);
     });
     m_grid->setToolTipProvider([this](int row, int column) { return permanenceCellToolTip(m_data, row, column); });
@@ -459,8 +458,7 @@ void PermanenceTableView::onLabelActivated(int row)
 {
     if (row < 0 || row >= int(m_data.persons.size()))
         return;
-    MainWindow *main = MainWindow::instance();
-    staff::openPersonnel(main ? main->mdiArea() : nullptr, m_store, m_data.persons[std::size_t(row)].code);
+    openPersonRecord(m_store, m_data.persons[std::size_t(row)].code);
 }
 
 void PermanenceTableView::run(Command command)

@@ -19,7 +19,7 @@ class QStandardItemModel;
 class QTableView;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -86,6 +86,6 @@ private:
 };
 
 // Opens the view as a child window of the main window (or brings it forward).
-TimetableView *openTimetableView(MainWindow *window, Store &store);
+TimetableView *openTimetableView(Workspace *window, Store &store);
 
 } // namespace calvenor::reports

@@ -5,15 +5,14 @@
 #include "permanence/views/daydialog.h"
 #include "permanence/views/permanenceevents.h"
 #include "shell/refusal.h"
-#include "app/mainwindow.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "persons/annualplanningedit.h"
 #include "persons/views/annualplanningcommands.h"
 #include "persons/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/holidaydialog.h"
-#include "reports/views/reportcommands.h"
-#include "reports/views/reportpreview.h"
+#include "shell/reportrequest.h"
 #include "staff/views/modifiedweekview.h"
 #include "staff/views/planningevents.h"
 #include "staff/views/rotationdialog.h"
@@ -440,7 +439,7 @@ void AnnualPlanningViewPrivate::showLegend()
 
 void AnnualPlanningViewPrivate::setStatus(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
     Q_EMIT q->statusTextChanged(text);
 }
@@ -953,11 +952,11 @@ void AnnualPlanningViewPrivate::printPlanning()
     if (!data || person() <= 0)
         return;
     // The planning as stored, laid out as the tab shows it.
-    reports::ReportSelection selection;
+    ReportSelection selection;
     selection.person = person();
-    reports::ReportContext context;
+    ReportContext context;
     context.showElapsed = showElapsed;
-    reports::showReport(store(), 5, selection, context, q);
+    openReport(store(), 5, selection, context, q);
 }
 
 void AnnualPlanningViewPrivate::printCount(bool byWeek)
@@ -980,23 +979,23 @@ void AnnualPlanningViewPrivate::printCount(bool byWeek)
     }
     if (recount)
         q->refresh();
-    reports::ReportContext context;
+    ReportContext context;
     if (byWeek) {
         Calcul_decompte_semaine = false;
         const bool detailed = askYesNo(q, AnnualPlanningView::tr("Décompte des heures par semaine"),
                                        AnnualPlanningView::tr("Souhaitez vous un affichage détaillé ?"));
-        reports::dayListDetailFlag() = detailed ? QStringLiteral("1") : QStringLiteral("0");
-        context.detailFlag = reports::dayListDetailFlag();
+        dayListDetailFlag() = detailed ? QStringLiteral("1") : QStringLiteral("0");
+        context.detailFlag = dayListDetailFlag();
     }
     if (!data)
         return;
     // The period of the tab's count.
     const QPair<QDate, QDate> period = calendar::countPeriod(data->year);
-    reports::ReportSelection selection;
+    ReportSelection selection;
     selection.person = person();
     selection.from = period.first;
     selection.to = period.second;
-    reports::showReport(store(), byWeek ? 23 : 18, selection, context, q);
+    openReport(store(), byWeek ? 23 : 18, selection, context, q);
 }
 
 // ------------------------------------------------------------------ the view

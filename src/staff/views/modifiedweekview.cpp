@@ -3,13 +3,13 @@
 #include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "app/mainwindow.h"
+#include "shell/reportrequest.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "staff/personnel.h"
 #include "persons/views/annualplanningdialogs.h"
 #include "store/errors.h"
 #include "weeks/views/mdiactivation.h"
-#include "reports/views/reportpreview.h"
 #include "weeks/views/weekeditor.h"
 #include "weeks/views/weekgridview.h"
 #include "weeks/weekcopy.h"
@@ -276,7 +276,7 @@ QString ModifiedWeekView::totalText() const
 
 void ModifiedWeekView::setStatus(const QString &text)
 {
-    if (auto *main = qobject_cast<MainWindow *>(window()))
+    if (auto *main = Workspace::of(this))
         main->setStatusText(text);
 }
 
@@ -430,10 +430,10 @@ void ModifiedWeekView::Imprimer()
 {
     if (m_week.id <= 0)
         return;
-    reports::ReportSelection selection;
+    ReportSelection selection;
     selection.person = m_person;
     selection.week = m_week.monday;
-    reports::showReport(m_store, 17, selection, {}, this);
+    openReport(m_store, 17, selection, {}, this);
 }
 
 void ModifiedWeekView::Exporter()

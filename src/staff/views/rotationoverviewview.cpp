@@ -5,7 +5,7 @@
 #include "widgets/periodtableview.h"
 #include "shell/rights.h"
 #include "shell/sharedvalues.h"
-#include "app/mainwindow.h"
+#include "widgets/workspace.h"
 #include "shell/views/rightsgate.h"
 #include "widgets/viewsupport.h"
 #include "staff/rotation.h"
@@ -119,7 +119,7 @@ RotationOverviewView::RotationOverviewView(Store &store, QMdiArea *area, QWidget
 
 void RotationOverviewView::setStatus(const QString &text)
 {
-    if (auto *main = qobject_cast<MainWindow *>(window()))
+    if (auto *main = Workspace::of(this))
         main->setStatusText(text);
 }
 

@@ -4,7 +4,8 @@
 #include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "app/mainwindow.h"
+#include "shell/reportrequest.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "persons/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
@@ -15,7 +16,6 @@
 #include "tracking/views/countdialogs.h"
 #include "weeks/gridexport.h"
 #include "widgets/colours.h"
-#include "reports/views/reportpreview.h"
 #include "weeks/views/weekeditor.h"
 #include "weeks/views/weekgridview.h"
 #include "weeks/weekcopy.h"
@@ -311,7 +311,7 @@ QString WeeklyPlanningView::personName() const
 
 void WeeklyPlanningView::setStatus(const QString &text)
 {
-    if (auto *main = qobject_cast<MainWindow *>(window()))
+    if (auto *main = Workspace::of(this))
         main->setStatusText(text);
     Q_EMIT statusTextChanged(text);
 }
@@ -509,9 +509,9 @@ void WeeklyPlanningView::Imprimer()
     if (!m_data)
         return;
     // The planning as stored, with the signature boxes of the printed planning.
-    reports::ReportSelection selection;
+    ReportSelection selection;
     selection.person = m_hub.currentPerson();
-    reports::showReport(m_hub.store(), 6, selection, {}, this);
+    openReport(m_hub.store(), 6, selection, {}, this);
 }
 
 void WeeklyPlanningView::Exporter()

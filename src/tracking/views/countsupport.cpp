@@ -1,7 +1,7 @@
 #include "tracking/views/countsupport.h"
 
 #include "widgets/errorbox.h"
-#include "app/mainwindow.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "store/errors.h"
 
@@ -81,7 +81,7 @@ PeriodTable listTable(const QTableView *view, const QString &title)
 
 void showStatus(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
 }
 

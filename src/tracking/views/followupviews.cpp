@@ -3,8 +3,8 @@
 #include "store/timevalues.h"
 #include "shell/sharedvalues.h"
 #include "persons/annualplanningedit.h"
-#include "staff/personnel.h"
-#include "app/mainwindow.h"
+#include "persons/persons.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/views/countsupport.h"
@@ -265,7 +265,7 @@ void OvertimeView::imprimerAbsences()
     showPeriodTablePrintPreview(absencePrintJob(), this, QStringLiteral("Imprimer_absence_Click"), kOvertimeModule);
 }
 
-OvertimeView *openOvertimeView(MainWindow *window, Store &store)
+OvertimeView *openOvertimeView(Workspace *window, Store &store)
 {
     if (!window)
         return nullptr;
@@ -386,7 +386,7 @@ void AbsenceFollowUpView::Afficher()
     }
     const QString format = QStringLiteral("dd/MM/yyyy HH:mm");
     for (const AbsenceLine &l : m_lines)
-        m_model->appendRow({item(l.personName, false, staff::foldForSearch(l.personName)), item(l.type),
+        m_model->appendRow({item(l.personName, false, persons::foldForSearch(l.personName)), item(l.type),
                             item(l.start.toString(format), false, l.start), item(l.end.toString(format), false, l.end),
                             item(secondsAsHours(l.seconds), false, l.seconds), item(l.notes), item(l.statut)});
     for (int c = 0; c < m_model->columnCount() - 1; ++c)

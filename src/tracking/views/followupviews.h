@@ -21,7 +21,7 @@ class QStandardItemModel;
 class QTableView;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -60,7 +60,7 @@ private:
     QStandardItemModel *m_absenceModel = nullptr;
 };
 
-OvertimeView *openOvertimeView(MainWindow *window, Store &store);
+OvertimeView *openOvertimeView(Workspace *window, Store &store);
 
 class AbsenceFollowUpView : public QDialog {
     Q_OBJECT

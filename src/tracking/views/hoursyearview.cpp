@@ -6,7 +6,7 @@
 #include "widgets/periodtableview.h"
 #include "shell/sharedvalues.h"
 #include "widgets/errorbox.h"
-#include "app/mainwindow.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/actualhours.h"
@@ -144,7 +144,7 @@ HoursYearView::HoursYearView(Store &store, QWidget *parent) : QWidget(parent), m
 
 void HoursYearView::setStatus(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
 }
 
@@ -361,7 +361,7 @@ void HoursYearView::Exporter()
                                QStringLiteral("Exporter_Click"), kModule);
 }
 
-HoursYearView *openHoursYearView(MainWindow *window, Store &store)
+HoursYearView *openHoursYearView(Workspace *window, Store &store)
 {
     if (!window)
         return nullptr;

@@ -15,7 +15,7 @@
 class QPushButton;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -77,6 +77,6 @@ private:
 
 // Opens the year view as a child window of the main window (or brings it
 // forward).
-HoursYearView *openHoursYearView(MainWindow *window, Store &store);
+HoursYearView *openHoursYearView(Workspace *window, Store &store);
 
 } // namespace calvenor::tracking

@@ -2,7 +2,7 @@
 
 #include "widgets/periodtableview.h"
 #include "shell/sharedvalues.h"
-#include "app/mainwindow.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/views/countsupport.h"
@@ -142,7 +142,8 @@ void SectorCountView::Afficher()
 {
     const QDate from = m_from->date();
     const QDate to = m_to->date();
-    QProgressDialog progress(tr("Décompte des heures en cours..."), tr("Annuler"), 0, 100, MainWindow::instance());
+    QProgressDialog progress(tr("Décompte des heures en cours..."), tr("Annuler"), 0, 100,
+                             Workspace::instance() ? Workspace::instance()->frameWidget() : nullptr);
     progress.setWindowTitle(sectorCountTitle(m_grouping));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
@@ -202,7 +203,7 @@ void SectorCountView::Exporter()
         exportTo(path);
 }
 
-SectorCountView *openSectorCount(MainWindow *window, Store &store, SectorGrouping grouping)
+SectorCountView *openSectorCount(Workspace *window, Store &store, SectorGrouping grouping)
 {
     if (!window)
         return nullptr;

@@ -14,7 +14,7 @@
 class QDateEdit;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -60,6 +60,6 @@ private:
 };
 
 // Opens the view as a child window of the main window (or brings it forward).
-SectorCountView *openSectorCount(MainWindow *window, Store &store, SectorGrouping grouping);
+SectorCountView *openSectorCount(Workspace *window, Store &store, SectorGrouping grouping);
 
 } // namespace calvenor::tracking

@@ -2,7 +2,7 @@
 
 #include "store/timevalues.h"
 #include "shell/sharedvalues.h"
-#include "app/mainwindow.h"
+#include "widgets/workspace.h"
 #include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
@@ -273,7 +273,7 @@ void WeekHoursView::refresh()
 
 void WeekHoursView::setStatus(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
 }
 

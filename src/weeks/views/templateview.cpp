@@ -3,7 +3,7 @@
 #include "widgets/viewsupport.h"
 #include "store/timevalues.h"
 #include "shell/sharedvalues.h"
-#include "app/mainwindow.h"
+#include "widgets/workspace.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "weeks/rights.h"
@@ -321,7 +321,7 @@ QString TemplateView::totalText() const
 
 void TemplateView::setStatus(const QString &text)
 {
-    if (auto *main = qobject_cast<MainWindow *>(window()))
+    if (auto *main = Workspace::of(this))
         main->setStatusText(text);
 }
 

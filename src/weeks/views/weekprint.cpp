@@ -234,15 +234,6 @@ private:
 
 } // namespace
 
-QString footerText(const QString &pattern, int page, int pages, const QDate &date)
-{
-    QString s = pattern;
-    s.replace(QStringLiteral("&P"), QString::number(page));
-    s.replace(QStringLiteral("&N"), QString::number(pages));
-    s.replace(QStringLiteral("&D"), date.toString(QStringLiteral("dd/MM/yyyy")));
-    return s;
-}
-
 void setUpWeekPage(QPrinter &printer)
 {
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),

@@ -1,4 +1,4 @@
-#include "shell/views/firststepsview.h"
+#include "app/firststepsview.h"
 
 #include "demo/demo.h"
 #include "shell/startup.h"

@@ -4,6 +4,8 @@
 // checklist comes back to the front).
 #pragma once
 
+#include "widgets/manualsections.h"
+
 #include "shell/firststeps.h"
 
 #include <QWidget>
@@ -50,5 +52,8 @@ private:
     QLabel *m_done = nullptr;
     bool m_connected = false;
 };
+
+// The manual's section on the first steps.
+std::vector<ManualSection> firstStepsManualSections();
 
 } // namespace calvenor
