@@ -11,7 +11,7 @@
 #include "app/mainwindow.h"
 #include "shell/views/rightsgate.h"
 #include "shell/views/settingsview.h"
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 #include "shell/views/usersview.h"
 #include "shell/views/yearchoicedialog.h"
 #include "store/workstation.h"

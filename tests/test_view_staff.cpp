@@ -11,7 +11,7 @@
 #include "shell/settings.h"
 #include "shell/sharedvalues.h"
 #include "shell/users.h"
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 #include "staff/authorisationform.h"
 #include "staff/personnel.h"
 #include "staff/views/creationwizard.h"

@@ -18,7 +18,7 @@
 #include "app/firststepsview.h"
 #include "app/mainwindow.h"
 #include "shell/views/settingsview.h"
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 #include "app/startupsequence.h"
 #include "widgets/viewsupport.h"
 #include "persons/annualplanningedit.h"

@@ -2,7 +2,7 @@
 
 #include "shell/sharedvalues.h"
 #include "widgets/printsetup.h"
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 #include "widgets/printpreview.h"
 #include "widgets/viewsupport.h"
 #include "store/store.h"

@@ -1,7 +1,7 @@
 #include "admin/views/rolloverdialogs.h"
 
 #include "shell/settings.h"
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 #include "widgets/viewsupport.h"
 #include "store/errors.h"
 

@@ -4,7 +4,7 @@
 #include "shell/firststeps.h"
 #include "store/timevalues.h"
 #include "widgets/workspace.h"
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 #include "widgets/viewsupport.h"
 #include "store/store.h"
 

@@ -3,7 +3,7 @@
 #include "calendar/theoretical.h"
 #include "store/timevalues.h"
 #include "shell/settings.h"
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 #include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"

@@ -6,7 +6,7 @@
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
 #include "store/store.h"
-#include "weeks/views/mdiactivation.h"
+#include "widgets/mdiactivation.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -765,7 +765,7 @@ void openJobTemplates(QMdiArea *area, Store &store)
         QMdiSubWindow *sub = area->addSubWindow(view);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->resize(460, 380);
-        weeks::watchActivation(area, sub, view, [view] { view->requery(); });
+        watchActivation(area, sub, view, [view] { view->requery(); });
         sub->show();
         keepInsideArea(sub);
     } else {

@@ -9,7 +9,7 @@
 #include "staff/personnel.h"
 #include "persons/views/annualplanningdialogs.h"
 #include "store/errors.h"
-#include "weeks/views/mdiactivation.h"
+#include "widgets/mdiactivation.h"
 #include "weeks/views/weekeditor.h"
 #include "weeks/views/weekgridview.h"
 #include "weeks/weekcopy.h"
@@ -253,7 +253,7 @@ ModifiedWeekView *ModifiedWeekView::open(QMdiArea *area, Store &store, qint64 pe
         QMdiSubWindow *sub = area->addSubWindow(view);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->resize(1100, 600);
-        weeks::watchActivation(area, sub, view, [view] { view->refresh(); });
+        watchActivation(area, sub, view, [view] { view->refresh(); });
         sub->show();
         keepInsideArea(sub);
     } else {

@@ -7,7 +7,7 @@
 #include "shell/settings.h"
 #include "shell/sharedvalues.h"
 #include "shell/views/rightsgate.h"
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 #include "widgets/viewsupport.h"
 #include "staff/authorisationform.h"
 #include "staff/hourcount.h"

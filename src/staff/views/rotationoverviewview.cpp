@@ -15,7 +15,7 @@
 #include "staff/views/planningevents.h"
 #include "staff/views/rotationdialog.h"
 #include "store/errors.h"
-#include "weeks/views/mdiactivation.h"
+#include "widgets/mdiactivation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -298,7 +298,7 @@ RotationOverviewView *openRotationOverview(QMdiArea *area, Store &store)
         auto *view = new RotationOverviewView(store, area);
         QMdiSubWindow *sub = area->addSubWindow(view);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        weeks::watchActivation(area, sub, view, [view] { view->activated(); });
+        watchActivation(area, sub, view, [view] { view->activated(); });
         sub->resize(qMin(1400, area->width() - 20), qMin(700, area->height() - 20));
         sub->show();
         keepInsideArea(sub);

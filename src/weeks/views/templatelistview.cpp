@@ -5,7 +5,7 @@
 #include "store/store.h"
 #include "weeks/rights.h"
 #include "weeks/templates.h"
-#include "weeks/views/mdiactivation.h"
+#include "widgets/mdiactivation.h"
 #include "weeks/views/templateview.h"
 
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 #include "weeks/views/activitycommands.h"
 #include "weeks/views/activitydialog.h"
 #include "widgets/colours.h"
-#include "weeks/views/mdiactivation.h"
+#include "widgets/mdiactivation.h"
 #include "weeks/views/printoptionsdialog.h"
 #include "weeks/views/templatelistview.h"
 #include "weeks/views/weekgridview.h"

@@ -1,4 +1,4 @@
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 
 #include "store/timevalues.h"
 #include "shell/settings.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-namespace calvenor::weeks {
+namespace calvenor {
 
 inline void watchActivation(QMdiArea *area, QMdiSubWindow *window, QObject *context, std::function<void()> onActivated)
 {
@@ -31,4 +31,4 @@ inline void watchActivation(QMdiArea *area, QMdiSubWindow *window, QObject *cont
                      });
 }
 
-} // namespace calvenor::weeks
+} // namespace calvenor
