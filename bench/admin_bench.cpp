@@ -6,7 +6,7 @@
 #include "admin/dbfiles.h"
 #include "admin/dbfiles_p.h"
 #include "admin/rollover.h"
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -61,10 +61,10 @@ int main(int argc, char **argv)
         Store store;
         store.open(ConnectionConfig::fromLocator(file), true);
         schema::createDatabase(store, QDate(2025, 10, 6));
-        calendar::DemoOptions options;
+        demo::DemoOptions options;
         options.persons = persons;
         options.today = QDate(2025, 10, 6);
-        calendar::generateDemoSchool(store, options);
+        demo::generateDemoSchool(store, options);
     }
     out << "Demo school of " << persons << " persons, " << QFileInfo(file).size() / 1000000.0 << " MB\n";
 

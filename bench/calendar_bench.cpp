@@ -3,7 +3,7 @@
 // counts of the whole staff, against the floor of merely reading the rows
 // they need. Prints one line per measure and the ratio count / floor.
 #include "calendar/classification.h"
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "calendar/personyear.h"
 #include "calendar/schoolcalendar.h"
 #include "calendar/theoretical.h"
@@ -21,6 +21,7 @@
 
 using namespace calvenor;
 using namespace calvenor::calendar;
+using namespace calvenor::demo;
 
 namespace {
 

@@ -6,11 +6,11 @@
 // out as a table, shown). Prints one line per measure, each the median of
 // several runs; a measure and its floor run in alternation so that both see
 // the same load.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "calendar/schoolcalendar.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/timetable.h"
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableview.h"
 #include "shell/sharedvalues.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -165,13 +165,13 @@ void measure(Store &store, const QString &label, int runs)
     // The timetable of this week for the staff: read, laid out, shown.
     const QDate monday = mondayOf(QDate::currentDate());
     std::vector<double> timetable, shown;
-    reports::PeriodTableView view;
+    PeriodTableView view;
     view.resize(1366, 700);
     view.show();
     QApplication::processEvents();
     int listed = 0;
     for (int i = 0; i < runs; ++i) {
-        reports::PeriodTable table;
+        PeriodTable table;
         timetable.push_back(timed([&] {
             const reports::Timetable t =
                 reports::loadTimetable(store, {monday, true, std::nullopt, std::nullopt}, reports::TimetableColours::from(shared()));
@@ -236,7 +236,7 @@ int main(int argc, char **argv)
         schema::createDatabase(store);
         QElapsedTimer demo;
         demo.start();
-        calendar::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
+        demo::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
         out << QStringLiteral("demo school of %1 persons: %2 s\n").arg(persons).arg(double(demo.elapsed()) / 1000.0, 0, 'f', 1);
         measure(store, QStringLiteral("demo --persons %1").arg(persons), runs);
     } catch (const StoreError &e) {

@@ -5,7 +5,7 @@
 // bare batch insert of the same rows. Prints one line per measure, each the
 // median of several runs of processor time, the measure and its floor run in
 // alternation.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "permanence/categories.h"
 #include "permanence/permanencegrids.h"
 #include "permanence/permanencetable.h"
@@ -99,7 +99,7 @@ void measure(Store &store, const QString &label)
             const PermanenceTable t = loadPermanenceTable(store, options);
             reads.push_back(cpuMs() - start);
             PermanenceGridOptions o = permanenceGridOptions(store, false);
-            const reports::PeriodTable grid = permanencePeriodTable(t, o);
+            const PeriodTable grid = permanencePeriodTable(t, o);
             std::size_t n = 0;
             for (const auto &row : t.days)
                 n += row.size();
@@ -229,7 +229,7 @@ int main(int argc, char **argv)
         Store store;
         store.open(ConnectionConfig::fromLocator(dir.filePath(QStringLiteral("demo.db"))), true);
         schema::createDatabase(store);
-        calendar::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
+        demo::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
         measure(store, QStringLiteral("demo --persons %1").arg(persons));
     } catch (const StoreError &e) {
         QTextStream(stderr) << "calvenor-permanence-bench: " << e.message() << "\n";

@@ -3,7 +3,7 @@
 // computed, and the whole tab of the staff view laid out again (model, merged
 // weeks, labels). Prints one line per measure, each the median of many runs
 // over different persons.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "calendar/personyear.h"
 #include "calendar/theoretical.h"
 #include "shell/sharedvalues.h"
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
         Store store;
         store.open(ConnectionConfig::fromLocator(dir.filePath(QStringLiteral("demo.db"))), true);
         schema::createDatabase(store);
-        calendar::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
+        demo::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
         measure(store, QStringLiteral("demo --persons %1").arg(persons));
     } catch (const StoreError &e) {
         QTextStream(stderr) << "calvenor-planning-bench: " << e.message() << "\n";

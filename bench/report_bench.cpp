@@ -3,7 +3,7 @@
 // registers), each read from the database and written as a PDF file, against
 // the floor of merely reading the rows the report shows. Prints one line per
 // report, each the median of several runs.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "reports/catalogue.h"
 #include "reports/print/reportprint.h"
 #include "store/schema.h"
@@ -208,7 +208,7 @@ int main(int argc, char **argv)
         }
         store.open(ConnectionConfig::fromLocator(dir.filePath(QStringLiteral("demo.db"))), true);
         schema::createDatabase(store);
-        calendar::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
+        demo::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
         measure(store, QStringLiteral("demo --persons %1").arg(persons), dir.path());
     } catch (const StoreError &e) {
         QTextStream(stderr) << "calvenor-report-bench: " << e.message() << "\n";

@@ -2,9 +2,9 @@
 // on a demonstration school: the persons x weeks table built from the
 // database, against the floor of reading the same rows; and the persons x
 // periods table component itself at the size of a year of days.
-#include "calendar/demo.h"
-#include "reports/periodtable.h"
-#include "reports/views/periodtableview.h"
+#include "demo/demo.h"
+#include "office/periodtable.h"
+#include "widgets/periodtableview.h"
 #include "shell/sharedvalues.h"
 #include "staff/rotationoverview.h"
 #include "store/schema.h"
@@ -81,7 +81,7 @@ void measure(Store &store, const QString &label)
     const std::vector<double> m = medians(21, {readWeeks, readAll, build});
 
     // The table shown: the model reset, the headers sized, rows hidden.
-    reports::PeriodTableView view;
+    PeriodTableView view;
     view.resize(1366, 768);
     view.show();
     QApplication::processEvents();
@@ -107,18 +107,18 @@ void measureComponent()
 {
     const int persons = 2000;
     const int days = 365;
-    reports::PeriodTable table;
+    PeriodTable table;
     const auto fill = [&] {
-        reports::PeriodTable t;
+        PeriodTable t;
         t.setHeaderRowCount(3);
         for (int c = 0; c < days; ++c) {
             const QDate d = QDate(2025, 9, 1).addDays(c);
-            t.addColumn(reports::PeriodColumn(d, {d.toString(QStringLiteral("MM/yy")), QString::number(d.dayOfWeek()), d.toString(QStringLiteral("dd"))}));
+            t.addColumn(PeriodColumn(d, {d.toString(QStringLiteral("MM/yy")), QString::number(d.dayOfWeek()), d.toString(QStringLiteral("dd"))}));
         }
-        const int grey = t.lookId(reports::CellLook(QString(), 0x808080u));
-        const int day = t.lookId(reports::CellLook(QStringLiteral("S"), 0x00FF00u, QStringLiteral("Permanence")));
+        const int grey = t.lookId(CellLook(QString(), 0x808080u));
+        const int day = t.lookId(CellLook(QStringLiteral("S"), 0x00FF00u, QStringLiteral("Permanence")));
         for (int r = 0; r < persons; ++r) {
-            const int row = t.addRow(reports::PeriodRow(r + 1, QStringLiteral("PERSONNE %1").arg(r)));
+            const int row = t.addRow(PeriodRow(r + 1, QStringLiteral("PERSONNE %1").arg(r)));
             for (int c = 0; c < days; ++c)
                 if ((r + c) % 11 == 0)
                     t.setLook(row, c, day);
@@ -127,7 +127,7 @@ void measureComponent()
         }
         table = std::move(t);
     };
-    reports::PeriodTableView view;
+    PeriodTableView view;
     view.resize(1366, 768);
     view.show();
     QApplication::processEvents();
@@ -171,7 +171,7 @@ int main(int argc, char **argv)
             Store store;
             store.open(ConnectionConfig::fromLocator(dir.filePath(QStringLiteral("demo.db"))), true);
             schema::createDatabase(store);
-            calendar::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
+            demo::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
             measure(store, QStringLiteral("demo --persons %1").arg(persons));
         }
         measureComponent();

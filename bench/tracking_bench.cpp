@@ -4,9 +4,9 @@
 // of actual hours (every person against every week of the school year).
 // Prints one line per measure, each the median of several runs; the measure
 // and its floor run in alternation so that both see the same load.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "calendar/schoolcalendar.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/sharedvalues.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -173,7 +173,7 @@ int main(int argc, char **argv)
         schema::createDatabase(store);
         QElapsedTimer demo;
         demo.start();
-        calendar::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
+        demo::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
         out << QStringLiteral("demo school of %1 persons with its past weeks: %2 s\n").arg(persons).arg(double(demo.elapsed()) / 1000.0, 0, 'f', 1);
         measure(store, QStringLiteral("demo --persons %1").arg(persons), runs);
     } catch (const StoreError &e) {

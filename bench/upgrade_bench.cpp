@@ -5,7 +5,7 @@
 // The older databases are built by the ladder and filled with the rows of a
 // demonstration school (and a school year of actual hours) in the columns
 // their version has. SQLite files in a temporary folder.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "store/upgrade.h"
@@ -113,10 +113,10 @@ int main(int argc, char **argv)
         Store demo;
         demo.open(ConnectionConfig::fromLocator(demoFile), true);
         schema::createDatabase(demo, QDate(2025, 10, 6));
-        calendar::DemoOptions o;
+        demo::DemoOptions o;
         o.persons = persons;
         o.today = QDate(2025, 10, 6);
-        calendar::generateDemoSchool(demo, o);
+        demo::generateDemoSchool(demo, o);
         details = addActualHours(demo);
     }
     out << "Demonstration school of " << persons << " persons, " << details << " actual-hours slots ("

@@ -5,7 +5,7 @@
 // stepped through, nothing built); the sheets' values computed alone; and the
 // peak memory of the process that makes the workbook. Each measure runs in a fresh process (--measure), so that the
 // peak memory is that of the export alone and not of the demo's creation.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "reports/workbooks.h"
 #include "shell/sharedvalues.h"
 #include "store/schema.h"
@@ -151,7 +151,7 @@ int main(int argc, char **argv)
             Store store;
             store.open(ConnectionConfig::fromLocator(db), true);
             schema::createDatabase(store);
-            calendar::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
+            demo::generateDemoSchool(store, {persons, 1, QDate::currentDate()});
             // The whole staff employed by the authority.
             store.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(QStringLiteral("Personnel")), q(QStringLiteral("Employeur"))),
                        {QStringLiteral("Département")});

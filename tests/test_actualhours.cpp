@@ -3,7 +3,7 @@
 // the daily limit of absent time, permanence days, the week's totals, the
 // actual duration of an absence; the records written and deleted on both
 // engines; the previous week of the automatic entry; the command line.
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "support/fixtures.h"
 #include "support/testdb.h"
 #include "tracking/actualhours.h"

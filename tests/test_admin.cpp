@@ -6,7 +6,7 @@
 #include "admin/rollover.h"
 #include "admin/tablerepairs.h"
 #include "admin/workstations.h"
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "store/schema.h"
 #include "store/upgrade.h"
 #include "store/workstation.h"
@@ -52,10 +52,10 @@ qint64 count(Store &store, const QString &table, const QString &where = {}, cons
 // filled too, so that every yearly table has rows.
 void seed(Store &store, int persons = 6)
 {
-    calendar::DemoOptions options;
+    demo::DemoOptions options;
     options.persons = persons;
     options.today = kToday;
-    calendar::generateDemoSchool(store, options);
+    demo::generateDemoSchool(store, options);
     QSqlQuery codes = store.select(QStringLiteral("SELECT %1 FROM %2").arg(q("Code personnel"), q("Personnel")));
     QList<qint64> all;
     while (codes.next())

@@ -4,10 +4,10 @@
 // and the hour count's texts.
 #include "calendar/theoretical.h"
 #include "staff/annualplanning.h"
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 #include "staff/hourcount.h"
 #include "shell/refusal.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "support/testdb.h"
 
 #include <QSqlQuery>
@@ -101,7 +101,7 @@ Fixture writeFixture(Store &store)
                                 QStringLiteral("Majoration")};
     for (int day = 1; day <= 5; ++day)
         store.insertRow(QStringLiteral("Detail_modele_semaine"), detail, {f.templateA, day, QTime(8, 0), QTime(16, 0), 8.0, true, 1.0});
-    const QStringList annual = RowTable::annualWeeks().columns;
+    const QStringList annual = persons::RowTable::annualWeeks().columns;
     for (const QDate &monday : {QDate(2024, 9, 2), QDate(2024, 9, 9), QDate(2024, 9, 23), QDate(2024, 10, 14)})
         store.insertRow(QStringLiteral("Horaire annuel"), annual, {f.person, monday, f.templateA});
     store.insertRow(QStringLiteral("Horaire annuel"), annual, {f.other, QDate(2024, 9, 2), f.templateB});
@@ -177,8 +177,8 @@ int annualRows(Store &store, qint64 person)
 QStringList snapshot(Store &store)
 {
     QStringList lines;
-    for (const RowTable *t : {&RowTable::annualWeeks(), &RowTable::modifiedWeeks(), &RowTable::modifiedDetails(), &RowTable::leaveDays(),
-                              &RowTable::publicHolidays(), &RowTable::permanenceDays()}) {
+    for (const persons::RowTable *t : {&persons::RowTable::annualWeeks(), &persons::RowTable::modifiedWeeks(), &persons::RowTable::modifiedDetails(), &persons::RowTable::leaveDays(),
+                              &persons::RowTable::publicHolidays(), &persons::RowTable::permanenceDays()}) {
         QSqlQuery query = store.select(QStringLiteral("SELECT %1 FROM %2").arg(quotedList(t->columns), q(t->table)));
         while (query.next()) {
             QStringList values;
@@ -517,31 +517,31 @@ void TestAnnualPlanning::weekTemplate()
     const Fixture f = writeFixture(store);
     const QStringList before = snapshot(store);
 
-    QCOMPARE(planningMonday(QDate(2024, 10, 6)), QDate(2024, 10, 7)); // a Sunday: the next week
-    QCOMPARE(planningMonday(QDate(2024, 10, 12)), QDate(2024, 10, 7));
+    QCOMPARE(persons::planningMonday(QDate(2024, 10, 6)), QDate(2024, 10, 7)); // a Sunday: the next week
+    QCOMPARE(persons::planningMonday(QDate(2024, 10, 12)), QDate(2024, 10, 7));
 
     // A Sunday cell gives the template to the week that starts the next day.
-    PlanningChange add = assignWeekTemplate(store, f.person, QDate(2024, 10, 6), f.templateB);
-    QCOMPARE(add.addedCount(RowTable::annualWeeks()), 1);
-    QCOMPARE(staff::weekTemplate(store, f.person, QDate(2024, 10, 9)), std::optional<qint64>(f.templateB));
+    persons::PlanningChange add = persons::assignWeekTemplate(store, f.person, QDate(2024, 10, 6), f.templateB);
+    QCOMPARE(add.addedCount(persons::RowTable::annualWeeks()), 1);
+    QCOMPARE(persons::weekTemplate(store, f.person, QDate(2024, 10, 9)), std::optional<qint64>(f.templateB));
     QCOMPARE(annualRows(store, f.person), 5);
     // Replacing keeps one row per week.
-    PlanningChange replace = assignWeekTemplate(store, f.person, QDate(2024, 9, 12), f.templateB);
+    persons::PlanningChange replace = persons::assignWeekTemplate(store, f.person, QDate(2024, 9, 12), f.templateB);
     QCOMPARE(annualRows(store, f.person), 5);
-    QCOMPARE(replace.removedCount(RowTable::annualWeeks()), 1);
+    QCOMPARE(replace.removedCount(persons::RowTable::annualWeeks()), 1);
     QCOMPARE(layOut(store, f.person).cellOn(QDate(2024, 9, 12))->text, QStringLiteral("Semaine B"));
-    PlanningChange remove = removeWeekTemplate(store, f.person, QDate(2024, 9, 12));
+    persons::PlanningChange remove = persons::removeWeekTemplate(store, f.person, QDate(2024, 9, 12));
     QCOMPARE(annualRows(store, f.person), 4);
     QCOMPARE(layOut(store, f.person).cellOn(QDate(2024, 9, 12))->text, QStringLiteral("Travail"));
 
     // Undo in reverse order gives back the rows; redo replays.
-    applyPlanningChange(store, remove, false);
-    applyPlanningChange(store, replace, false);
-    applyPlanningChange(store, add, false);
+    persons::applyPlanningChange(store, remove, false);
+    persons::applyPlanningChange(store, replace, false);
+    persons::applyPlanningChange(store, add, false);
     QCOMPARE(snapshot(store), before);
-    applyPlanningChange(store, add, true);
-    applyPlanningChange(store, replace, true);
-    QCOMPARE(staff::weekTemplate(store, f.person, QDate(2024, 9, 12)), std::optional<qint64>(f.templateB));
+    persons::applyPlanningChange(store, add, true);
+    persons::applyPlanningChange(store, replace, true);
+    QCOMPARE(persons::weekTemplate(store, f.person, QDate(2024, 9, 12)), std::optional<qint64>(f.templateB));
     QCOMPARE(annualRows(store, f.person), 5);
 }
 
@@ -554,42 +554,42 @@ void TestAnnualPlanning::modifiedWeekClipboard()
     const QStringList before = snapshot(store);
     const QString weeks = q(QStringLiteral("Id_personnel")) + QStringLiteral(" = ?");
 
-    QCOMPARE(findModifiedWeek(store, f.person, QDate(2024, 9, 20)), std::optional<qint64>(f.modifiedWeek));
-    QVERIFY(!findModifiedWeek(store, f.person, QDate(2024, 9, 23)));
+    QCOMPARE(persons::findModifiedWeek(store, f.person, QDate(2024, 9, 20)), std::optional<qint64>(f.modifiedWeek));
+    QVERIFY(!persons::findModifiedWeek(store, f.person, QDate(2024, 9, 23)));
 
     // Copy onto another week of the person: a second week with the same activities.
-    PlanningChange copy = pasteModifiedWeek(store, f.modifiedWeek, false, f.person, QDate(2024, 9, 29));
-    const std::optional<qint64> copied = findModifiedWeek(store, f.person, QDate(2024, 9, 30));
+    persons::PlanningChange copy = persons::pasteModifiedWeek(store, f.modifiedWeek, false, f.person, QDate(2024, 9, 29));
+    const std::optional<qint64> copied = persons::findModifiedWeek(store, f.person, QDate(2024, 9, 30));
     QVERIFY(copied && *copied != f.modifiedWeek);
     QCOMPARE(count(store, QStringLiteral("Detail_semaine_modifie"), q(QStringLiteral("Id_semaine_modifie")) + QStringLiteral(" = ?"), {*copied}), 2);
     QCOMPARE(store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q(QStringLiteral("Commentaire")), q(QStringLiteral("Semaine_modifie")), q(QStringLiteral("Id_semaine_modifie"))), {*copied}).toString(),
              QStringLiteral("Sortie"));
     QCOMPARE(count(store, QStringLiteral("Semaine_modifie"), weeks, {f.person}), 2);
     // Pasting again onto that week replaces it: one week per person and Monday.
-    PlanningChange again = pasteModifiedWeek(store, f.modifiedWeek, false, f.person, QDate(2024, 10, 1));
+    persons::PlanningChange again = persons::pasteModifiedWeek(store, f.modifiedWeek, false, f.person, QDate(2024, 10, 1));
     QCOMPARE(count(store, QStringLiteral("Semaine_modifie"), weeks, {f.person}), 2);
-    QCOMPARE(again.removedCount(RowTable::modifiedWeeks()), 1);
+    QCOMPARE(again.removedCount(persons::RowTable::modifiedWeeks()), 1);
 
     // Cut and paste onto another person moves it: the source Monday shows its template again.
-    PlanningChange move = pasteModifiedWeek(store, f.modifiedWeek, true, f.other, QDate(2024, 9, 9));
-    QVERIFY(!findModifiedWeek(store, f.person, QDate(2024, 9, 16)));
-    QVERIFY(findModifiedWeek(store, f.other, QDate(2024, 9, 9)));
+    persons::PlanningChange move = persons::pasteModifiedWeek(store, f.modifiedWeek, true, f.other, QDate(2024, 9, 9));
+    QVERIFY(!persons::findModifiedWeek(store, f.person, QDate(2024, 9, 16)));
+    QVERIFY(persons::findModifiedWeek(store, f.other, QDate(2024, 9, 9)));
     QCOMPARE(layOut(store, f.person, QDate(2024, 9, 1)).cellOn(QDate(2024, 9, 17))->text, QStringLiteral("Travail"));
     // The cut week no longer exists: a second paste is refused, nothing written.
     const QStringList afterMove = snapshot(store);
-    QVERIFY_THROWS_EXCEPTION(Refusal, pasteModifiedWeek(store, f.modifiedWeek, true, f.person, QDate(2024, 11, 18)));
+    QVERIFY_THROWS_EXCEPTION(Refusal, persons::pasteModifiedWeek(store, f.modifiedWeek, true, f.person, QDate(2024, 11, 18)));
     QCOMPARE(snapshot(store), afterMove);
 
     // A cut pasted onto its own week keeps a week with its activities.
-    const qint64 moved = *findModifiedWeek(store, f.other, QDate(2024, 9, 9));
-    PlanningChange self = pasteModifiedWeek(store, moved, true, f.other, QDate(2024, 9, 11));
-    const std::optional<qint64> kept = findModifiedWeek(store, f.other, QDate(2024, 9, 9));
+    const qint64 moved = *persons::findModifiedWeek(store, f.other, QDate(2024, 9, 9));
+    persons::PlanningChange self = persons::pasteModifiedWeek(store, moved, true, f.other, QDate(2024, 9, 11));
+    const std::optional<qint64> kept = persons::findModifiedWeek(store, f.other, QDate(2024, 9, 9));
     QVERIFY(kept);
     QCOMPARE(count(store, QStringLiteral("Detail_semaine_modifie"), q(QStringLiteral("Id_semaine_modifie")) + QStringLiteral(" = ?"), {*kept}), 2);
 
     // Undo everything: the same rows with the same keys.
-    for (const PlanningChange *c : {&self, &move, &again, &copy})
-        applyPlanningChange(store, *c, false);
+    for (const persons::PlanningChange *c : {&self, &move, &again, &copy})
+        persons::applyPlanningChange(store, *c, false);
     QCOMPARE(snapshot(store), before);
 }
 
@@ -599,11 +599,11 @@ void TestAnnualPlanning::importModifiedWeek()
     TestDatabase db(test::fetchEngine(engine));
     Store &store = db.store();
     const Fixture f = writeFixture(store);
-    QVERIFY_THROWS_EXCEPTION(Refusal, staff::importModifiedWeek(store, f.other, f.person, QDate(2024, 9, 16)));
-    PlanningChange c = staff::importModifiedWeek(store, f.person, f.other, QDate(2024, 9, 18));
-    QVERIFY(findModifiedWeek(store, f.other, QDate(2024, 9, 16)));
-    QVERIFY(findModifiedWeek(store, f.person, QDate(2024, 9, 16))); // a copy: the source stays
-    QCOMPARE(c.addedCount(RowTable::modifiedDetails()), 2);
+    QVERIFY_THROWS_EXCEPTION(Refusal, persons::importModifiedWeek(store, f.other, f.person, QDate(2024, 9, 16)));
+    persons::PlanningChange c = persons::importModifiedWeek(store, f.person, f.other, QDate(2024, 9, 18));
+    QVERIFY(persons::findModifiedWeek(store, f.other, QDate(2024, 9, 16)));
+    QVERIFY(persons::findModifiedWeek(store, f.person, QDate(2024, 9, 16))); // a copy: the source stays
+    QCOMPARE(c.addedCount(persons::RowTable::modifiedDetails()), 2);
 }
 
 void TestAnnualPlanning::duplicatePlanning()
@@ -613,19 +613,19 @@ void TestAnnualPlanning::duplicatePlanning()
     Store &store = db.store();
     const Fixture f = writeFixture(store);
     const QStringList before = snapshot(store);
-    QVERIFY_THROWS_EXCEPTION(Refusal, staff::duplicatePlanning(store, f.person, f.person));
-    QVERIFY_THROWS_EXCEPTION(Refusal, staff::duplicatePlanning(store, f.fixed, f.person)); // no planning
+    QVERIFY_THROWS_EXCEPTION(Refusal, persons::duplicatePlanning(store, f.person, f.person));
+    QVERIFY_THROWS_EXCEPTION(Refusal, persons::duplicatePlanning(store, f.fixed, f.person)); // no planning
     QCOMPARE(snapshot(store), before);
 
     // Every week of the source replaces the target's, whatever the target's contract.
-    const PlanningChange c = staff::duplicatePlanning(store, f.person, f.other);
+    const persons::PlanningChange c = persons::duplicatePlanning(store, f.person, f.other);
     QCOMPARE(annualRows(store, f.other), 4);
-    QCOMPARE(staff::weekTemplate(store, f.other, QDate(2024, 10, 14)), std::optional<qint64>(f.templateA));
-    QCOMPARE(c.removedCount(RowTable::annualWeeks()), 2);
+    QCOMPARE(persons::weekTemplate(store, f.other, QDate(2024, 10, 14)), std::optional<qint64>(f.templateA));
+    QCOMPARE(c.removedCount(persons::RowTable::annualWeeks()), 2);
     QCOMPARE(layOut(store, f.other, QDate(2024, 9, 1)).cellOn(QDate(2024, 9, 10))->text, QStringLiteral("Semaine A"));
     // Modified weeks are not copied.
-    QVERIFY(!findModifiedWeek(store, f.other, QDate(2024, 9, 16)));
-    applyPlanningChange(store, c, false);
+    QVERIFY(!persons::findModifiedWeek(store, f.other, QDate(2024, 9, 16)));
+    persons::applyPlanningChange(store, c, false);
     QCOMPARE(snapshot(store), before);
 }
 
@@ -637,13 +637,13 @@ void TestAnnualPlanning::rttDays()
     const Fixture f = writeFixture(store);
     const QStringList before = snapshot(store);
 
-    PlanningChange add = addRttDay(store, f.person, QDate(2024, 10, 28));
-    QCOMPARE(rttDayCount(store, f.person), 2);
+    persons::PlanningChange add = persons::addRttDay(store, f.person, QDate(2024, 10, 28));
+    QCOMPARE(persons::rttDayCount(store, f.person), 2);
     QCOMPARE(layOut(store, f.person).cellOn(QDate(2024, 10, 28))->text, QStringLiteral("Rtt     29"));
     // A day that already has a leave row is refused.
-    QVERIFY_THROWS_EXCEPTION(Refusal, addRttDay(store, f.person, QDate(2024, 10, 25)));
-    PlanningChange remove = removeRttDay(store, f.person, QDate(2024, 10, 24));
-    QCOMPARE(rttDayCount(store, f.person), 1);
+    QVERIFY_THROWS_EXCEPTION(Refusal, persons::addRttDay(store, f.person, QDate(2024, 10, 25)));
+    persons::PlanningChange remove = persons::removeRttDay(store, f.person, QDate(2024, 10, 24));
+    QCOMPARE(persons::rttDayCount(store, f.person), 1);
     QCOMPARE(layOut(store, f.person).cellOn(QDate(2024, 10, 24))->text, QString());
 
     // Copy from the person to B, whose contract ends on 15/10: only the days
@@ -652,20 +652,20 @@ void TestAnnualPlanning::rttDays()
                     {f.other, QDate(2024, 10, 2), true});
     store.insertRow(QStringLiteral("Vacance_personnel"), {QStringLiteral("Id_personnel"), QStringLiteral("Jour"), QStringLiteral("Rtt")},
                     {f.person, QDate(2024, 10, 9), true});
-    const PlanningChange copy = copyRttDays(store, f.person, f.other);
-    QCOMPARE(rttDayCount(store, f.other), 1);
+    const persons::PlanningChange copy = persons::copyRttDays(store, f.person, f.other);
+    QCOMPARE(persons::rttDayCount(store, f.other), 1);
     QVERIFY(count(store, QStringLiteral("Vacance_personnel"),
                   QStringLiteral("%1 = ? AND %2 = ?").arg(q(QStringLiteral("Id_personnel")), q(QStringLiteral("Jour"))), {f.other, QDate(2024, 10, 9)}) == 1);
-    QCOMPARE(copy.removedCount(RowTable::leaveDays()), 1);
-    QVERIFY_THROWS_EXCEPTION(Refusal, copyRttDays(store, f.other, f.other));
-    QVERIFY_THROWS_EXCEPTION(Refusal, copyRttDays(store, f.fixed, f.other));
+    QCOMPARE(copy.removedCount(persons::RowTable::leaveDays()), 1);
+    QVERIFY_THROWS_EXCEPTION(Refusal, persons::copyRttDays(store, f.other, f.other));
+    QVERIFY_THROWS_EXCEPTION(Refusal, persons::copyRttDays(store, f.fixed, f.other));
 
-    applyPlanningChange(store, copy, false);
+    persons::applyPlanningChange(store, copy, false);
     store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 IN (?, ?)").arg(q(QStringLiteral("Vacance_personnel")), q(QStringLiteral("Id_personnel")), q(QStringLiteral("Jour"))),
                {f.person, QDate(2024, 10, 9), QDate(2024, 10, 9)});
     store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(QStringLiteral("Vacance_personnel")), q(QStringLiteral("Id_personnel"))), {f.other});
-    applyPlanningChange(store, remove, false);
-    applyPlanningChange(store, add, false);
+    persons::applyPlanningChange(store, remove, false);
+    persons::applyPlanningChange(store, add, false);
     QCOMPARE(snapshot(store), before);
 }
 
@@ -683,22 +683,22 @@ void TestAnnualPlanning::publicHolidays()
     const QString mine = q(QStringLiteral("Id_personnel")) + QStringLiteral(" = ?");
 
     // Without deleting: the missing holiday within the contract only (not Christmas).
-    PlanningChange keep = createPublicHolidays(store, f.person, false);
-    QCOMPARE(keep.addedCount(RowTable::publicHolidays()), 0); // 1 and 11 November exist
+    persons::PlanningChange keep = persons::createPublicHolidays(store, f.person, false);
+    QCOMPARE(keep.addedCount(persons::RowTable::publicHolidays()), 0); // 1 and 11 November exist
     // Deleting first: every holiday made again from the school's list.
-    PlanningChange fresh = createPublicHolidays(store, f.person, true);
+    persons::PlanningChange fresh = persons::createPublicHolidays(store, f.person, true);
     QCOMPARE(count(store, QStringLiteral("Jour_ferie_personnel"), mine, {f.person}), 2);
     QCOMPARE(layOut(store, f.person).cellOn(QDate(2024, 11, 11))->colour, kFerie);
     QCOMPARE(layOut(store, f.person).cellOn(QDate(2024, 10, 6))->layer, Layer::Weekend);
 
     // The dialog's record: a new holiday, then a change of it, then a date taken.
-    HolidayRecord r;
+    persons::HolidayRecord r;
     r.date = QDate(2024, 10, 10);
     r.duree = 3.5f;
     r.decompte = false;
     r.notes = QStringLiteral("Pont");
-    PlanningChange added = savePublicHoliday(store, f.person, r);
-    std::optional<HolidayRecord> read = readPublicHoliday(store, f.person, QDate(2024, 10, 10));
+    persons::PlanningChange added = persons::savePublicHoliday(store, f.person, r);
+    std::optional<persons::HolidayRecord> read = persons::readPublicHoliday(store, f.person, QDate(2024, 10, 10));
     QVERIFY(read);
     QCOMPARE(read->duree, 3.5f);
     QVERIFY(!read->decompte);
@@ -706,17 +706,17 @@ void TestAnnualPlanning::publicHolidays()
     r = *read;
     r.decompte = true;
     r.date = QDate(2024, 10, 11);
-    PlanningChange changed = savePublicHoliday(store, f.person, r);
-    QVERIFY(!readPublicHoliday(store, f.person, QDate(2024, 10, 10)));
-    QVERIFY(readPublicHoliday(store, f.person, QDate(2024, 10, 11))->decompte);
+    persons::PlanningChange changed = persons::savePublicHoliday(store, f.person, r);
+    QVERIFY(!persons::readPublicHoliday(store, f.person, QDate(2024, 10, 10)));
+    QVERIFY(persons::readPublicHoliday(store, f.person, QDate(2024, 10, 11))->decompte);
     QCOMPARE(layOut(store, f.person).cellOn(QDate(2024, 10, 11))->text, QStringLiteral("Fer"));
     r.date = QDate(2024, 11, 1);
-    QVERIFY_THROWS_EXCEPTION(Refusal, savePublicHoliday(store, f.person, r));
-    PlanningChange removed = removePublicHoliday(store, f.person, QDate(2024, 10, 11));
-    QVERIFY(!readPublicHoliday(store, f.person, QDate(2024, 10, 11)));
+    QVERIFY_THROWS_EXCEPTION(Refusal, persons::savePublicHoliday(store, f.person, r));
+    persons::PlanningChange removed = persons::removePublicHoliday(store, f.person, QDate(2024, 10, 11));
+    QVERIFY(!persons::readPublicHoliday(store, f.person, QDate(2024, 10, 11)));
 
-    for (const PlanningChange *c : {&removed, &changed, &added, &fresh, &keep})
-        applyPlanningChange(store, *c, false);
+    for (const persons::PlanningChange *c : {&removed, &changed, &added, &fresh, &keep})
+        persons::applyPlanningChange(store, *c, false);
     QCOMPARE(snapshot(store), before);
 }
 
@@ -728,23 +728,23 @@ void TestAnnualPlanning::permanenceClipboard()
     const Fixture f = writeFixture(store);
     const QStringList before = snapshot(store);
     const QString mine = q(QStringLiteral("Code personnel")) + QStringLiteral(" = ?");
-    QCOMPARE(findPermanenceDay(store, f.person, QDate(2024, 10, 23)), std::optional<qint64>(f.permanenceDay));
+    QCOMPARE(persons::findPermanenceDay(store, f.person, QDate(2024, 10, 23)), std::optional<qint64>(f.permanenceDay));
 
-    PlanningChange copy = pastePermanenceDay(store, f.permanenceDay, false, f.person, QDate(2024, 10, 28));
+    persons::PlanningChange copy = persons::pastePermanenceDay(store, f.permanenceDay, false, f.person, QDate(2024, 10, 28));
     QCOMPARE(count(store, QStringLiteral("Jours_travailles"), mine, {f.person}), 2);
     QCOMPARE(layOut(store, f.person).cellOn(QDate(2024, 10, 28))->text, QStringLiteral("S     29"));
     // Pasting over a day replaces it.
-    PlanningChange over = pastePermanenceDay(store, f.permanenceDay, false, f.person, QDate(2024, 10, 28));
+    persons::PlanningChange over = persons::pastePermanenceDay(store, f.permanenceDay, false, f.person, QDate(2024, 10, 28));
     QCOMPARE(count(store, QStringLiteral("Jours_travailles"), mine, {f.person}), 2);
-    PlanningChange cut = pastePermanenceDay(store, f.permanenceDay, true, f.person, QDate(2024, 10, 29));
-    QVERIFY(!findPermanenceDay(store, f.person, QDate(2024, 10, 23)));
-    QVERIFY(findPermanenceDay(store, f.person, QDate(2024, 10, 29)));
-    QVERIFY_THROWS_EXCEPTION(Refusal, pastePermanenceDay(store, f.permanenceDay, true, f.person, QDate(2024, 10, 30)));
-    PlanningChange removed = removePermanenceDay(store, f.person, QDate(2024, 10, 29));
+    persons::PlanningChange cut = persons::pastePermanenceDay(store, f.permanenceDay, true, f.person, QDate(2024, 10, 29));
+    QVERIFY(!persons::findPermanenceDay(store, f.person, QDate(2024, 10, 23)));
+    QVERIFY(persons::findPermanenceDay(store, f.person, QDate(2024, 10, 29)));
+    QVERIFY_THROWS_EXCEPTION(Refusal, persons::pastePermanenceDay(store, f.permanenceDay, true, f.person, QDate(2024, 10, 30)));
+    persons::PlanningChange removed = persons::removePermanenceDay(store, f.person, QDate(2024, 10, 29));
     QCOMPARE(count(store, QStringLiteral("Jours_travailles"), mine, {f.person}), 1);
 
-    for (const PlanningChange *c : {&removed, &cut, &over, &copy})
-        applyPlanningChange(store, *c, false);
+    for (const persons::PlanningChange *c : {&removed, &cut, &over, &copy})
+        persons::applyPlanningChange(store, *c, false);
     QCOMPARE(snapshot(store), before);
 }
 
@@ -754,10 +754,10 @@ void TestAnnualPlanning::choosers()
     TestDatabase db(test::fetchEngine(engine));
     Store &store = db.store();
     const Fixture f = writeFixture(store);
-    const QList<PersonChoice> persons = choosablePersons(store);
+    const QList<persons::PersonChoice> persons = persons::choosablePersons(store);
     QCOMPARE(persons.size(), 3);
     QCOMPARE(persons.first().name, QStringLiteral("Arnaud Anne"));
-    const QList<TemplateChoice> templates = templateChoices(store);
+    const QList<persons::TemplateChoice> templates = persons::templateChoices(store);
     QCOMPARE(templates.size(), 2);
     QCOMPARE(templates.first().code, f.templateA);
 
@@ -775,7 +775,7 @@ void TestAnnualPlanning::choosers()
     shared().Login_requis = true;
     shared().Droit_utilisateur = rightStandardUser;
     shared().Code_utilisateur = user;
-    const QList<PersonChoice> visible = choosablePersons(store);
+    const QList<persons::PersonChoice> visible = persons::choosablePersons(store);
     shared() = saved;
     QCOMPARE(visible.size(), 1);
     QCOMPARE(visible.first().code, f.other);
@@ -836,12 +836,12 @@ void TestAnnualPlanning::countOfFixture()
                                d->settings.Collectivite_locale);
     };
     const HourCountLabels before = labels();
-    assignWeekTemplate(store, f.person, QDate(2024, 10, 8), f.templateA);
+    persons::assignWeekTemplate(store, f.person, QDate(2024, 10, 8), f.templateA);
     const HourCountLabels after = labels();
     QCOMPARE(Heure_to_decimal(after.eleve.value) - Heure_to_decimal(before.eleve.value), 40.0f);
     QCOMPARE(after.dus.value, QStringLiteral("1600:00"));
     QVERIFY(after.difference.startsWith(QStringLiteral("Reste à faire : ")));
-    addRttDay(store, f.person, QDate(2024, 10, 28));
+    persons::addRttDay(store, f.person, QDate(2024, 10, 28));
     QCOMPARE(labels().joursRtt, QStringLiteral("Nombre de jours de RTT : 2"));
 }
 

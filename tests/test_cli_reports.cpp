@@ -3,7 +3,7 @@
 // a bad selection, exit 1 when the database fails.
 #include "support/testdb.h"
 
-#include "reports/zippackage.h"
+#include "office/zippackage.h"
 
 #include <QDir>
 #include <QFile>

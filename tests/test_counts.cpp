@@ -5,7 +5,7 @@
 // month, the recalculation of the week totals that keeps entered weeks, the
 // overtime and absence follow-ups with their filters and rights, the bands
 // of the daily timetable, the workbook read back and the command line.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "calendar/theoretical.h"
 #include "reports/timetable.h"
 #include "shell/refusal.h"
@@ -241,7 +241,7 @@ private Q_SLOTS:
     void sectorCountOfTheDemoSchool()
     {
         TestDatabase db(Engine::SQLite);
-        calendar::generateDemoSchool(db.store(), {30, 3, QDate(2025, 10, 6)});
+        demo::generateDemoSchool(db.store(), {30, 3, QDate(2025, 10, 6)});
         const QDate from(2025, 9, 1);
         const QDate to(2026, 8, 31);
         const SectorCount all = countSectors(db.store(), SectorGrouping::Activity, from, to);
@@ -270,7 +270,7 @@ private Q_SLOTS:
         // The workbook holds the same figures, as numbers.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("decompte.xlsx"));
-        weeks::writeXlsx(path, {sectorCountSheet(all, QStringLiteral("Décompte"))});
+        writeXlsx(path, {sectorCountSheet(all, QStringLiteral("Décompte"))});
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"), QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
@@ -599,7 +599,7 @@ private Q_SLOTS:
                               QStringLiteral("20-21 Rangement %1").arg(0xFFFFFFu), QStringLiteral("22-22 Pause %1").arg(0xFFFF00u)}));
         QVERIFY(!monday.persons[0].nameColour);
         // The absence day colours the name; an RTT day is a day off, not its planned activities.
-        QCOMPARE(day(QDate(2025, 10, 9)).persons[0].nameColour, std::optional<reports::Colour>(0x0000FFu));
+        QCOMPARE(day(QDate(2025, 10, 9)).persons[0].nameColour, std::optional<Colour>(0x0000FFu));
         QCOMPARE(describe(day(QDate(2025, 10, 8)).persons[0]), (QStringList{QStringLiteral("4-21 Rtt %1").arg(colours.holiday)}));
         // Holidays and permanence days are bands of their own; DURAND's holiday too.
         const reports::Timetable permanence = day(QDate(2025, 10, 22));
@@ -625,7 +625,7 @@ private Q_SLOTS:
         const reports::Timetable week = reports::loadTimetable(s, {QDate(2025, 10, 8), true, std::nullopt, std::nullopt}, colours);
         QCOMPARE(week.first, QDate(2025, 10, 6));
         QCOMPARE(int(week.persons.size()), 1);
-        const reports::PeriodTable table = reports::timetableTable(week);
+        const PeriodTable table = reports::timetableTable(week);
         QCOMPARE(table.columnCount(), 5 * 32);
         QVERIFY(table.column(32).shade && !table.column(64).shade && table.column(96).shade);
         QCOMPARE(table.headerText(0, 32), QStringLiteral("mardi 07/10/2025"));

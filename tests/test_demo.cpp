@@ -1,7 +1,7 @@
 // The demonstration school (same seed, same school; a plausible year for
 // everyone) and the calendar commands of calvenor-cli.
 #include "calendar/classification.h"
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "calendar/personyear.h"
 #include "calendar/theoretical.h"
 #include "support/testdb.h"
@@ -15,6 +15,7 @@
 
 using namespace calvenor;
 using namespace calvenor::calendar;
+using namespace calvenor::demo;
 
 namespace {
 

@@ -3,8 +3,8 @@
 // they refuse), and the .odt / .docx documents filled at their bookmarks.
 #include "support/testdb.h"
 
-#include "reports/xmltree.h"
-#include "reports/zippackage.h"
+#include "office/xmltree.h"
+#include "office/zippackage.h"
 #include "staff/jobdescription.h"
 #include "staff/jobdocument.h"
 #include "store/errors.h"

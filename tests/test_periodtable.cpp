@@ -1,13 +1,12 @@
 // The persons x periods table: looks, values, merged runs of headers and
 // cells, columns found by date, and the worksheet it exports to.
-#include "reports/periodtable.h"
+#include "office/periodtable.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace calvenor;
-using namespace calvenor::reports;
 
 class TestPeriodTable : public QObject {
     Q_OBJECT
@@ -52,7 +51,7 @@ void TestPeriodTable::cellsKeepLooksAndValues()
     // New cells are empty, with no value.
     QVERIFY(t.isEmpty(a, 0));
     QCOMPARE(t.value(b, 2), 0);
-    QCOMPARE(t.background(a, 1), weeks::white);
+    QCOMPARE(t.background(a, 1), white);
 
     PeriodCell green;
     green.text = QStringLiteral("A");
@@ -201,7 +200,7 @@ void TestPeriodTable::sheetOfTheTable()
     grey.background = 0x8000000Cu; // the theme's workspace grey
     t.setLook(b, 0, t.lookId(grey));
 
-    const weeks::GridSheet sheet = periodTableSheet(t, QStringLiteral("Rotation"));
+    const GridSheet sheet = periodTableSheet(t, QStringLiteral("Rotation"));
     QCOMPARE(sheet.rows, 2 + 2); // two header rows, the hidden row left out
     QCOMPARE(sheet.columns, 1 + 7);
     QCOMPARE(sheet.at(1, 0).text, QStringLiteral("Personnel"));
@@ -213,9 +212,9 @@ void TestPeriodTable::sheetOfTheTable()
     QCOMPARE(sheet.at(2, 2).text, QStringLiteral("Cuisine"));
     QCOMPARE(sheet.at(2, 2).background.value(), 0x0000FFu);
     QCOMPARE(sheet.at(3, 1).background.value(), 0xABABABu);
-    QCOMPARE(sheet.at(3, 2).background.value(), weeks::white);
+    QCOMPARE(sheet.at(3, 2).background.value(), white);
     QStringList merges;
-    for (const weeks::SheetMerge &m : sheet.merges)
+    for (const SheetMerge &m : sheet.merges)
         merges << QStringLiteral("%1:%2-%3:%4").arg(m.row).arg(m.column).arg(m.lastRow).arg(m.lastColumn);
     merges.sort();
     QCOMPARE(merges, QStringList({"0:1-0:5", "0:6-0:7", "2:2-2:3"}));
@@ -228,7 +227,7 @@ void TestPeriodTable::sheetOfTheTable()
         QSKIP("python3-openpyxl is needed to read the workbook back");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rotation.xlsx"));
-    weeks::writeXlsx(path, {sheet});
+    writeXlsx(path, {sheet});
     QProcess read;
     read.start(python, {QStringLiteral("-c"),
                         QStringLiteral("import openpyxl,sys\n"

@@ -404,7 +404,7 @@ void TestPermanence::personDaysOverwrite()
     QCOMPARE(rows(s, "Jours_travailles", onDate, {a, d1}), 1);
     DayRecord stored = *readPersonDay(s, a, d1);
     QCOMPARE(stored.commentaire, QStringLiteral(" Second"));
-    const staff::PlanningChange again = savePersonDay(s, a, stored); // modification in place
+    const persons::PlanningChange again = savePersonDay(s, a, stored); // modification in place
     QCOMPARE(readPersonDay(s, a, d1)->commentaire, QStringLiteral(" Second"));
     QCOMPARE(readPersonDay(s, a, d1)->numero, stored.numero);
     QVERIFY(again.isEmpty());
@@ -414,12 +414,12 @@ void TestPermanence::personDaysOverwrite()
     const QList<PasteItem> onB{{stored.numero, b, d1}};
     QCOMPARE(pasteConflicts(s, onB).size(), 1);
     QVERIFY(pasteConflicts(s, {{stored.numero, b, d2}}).isEmpty());
-    staff::PlanningChange paste = pastePersonDays(s, onB, false);
+    persons::PlanningChange paste = pastePersonDays(s, onB, false);
     QCOMPARE(rows(s, "Jours_travailles", onDate, {b, d1}), 1);
     QCOMPARE(readPersonDay(s, b, d1)->commentaire, QStringLiteral(" Second"));
-    QCOMPARE(paste.removedCount(staff::RowTable::permanenceDays()), 1);
-    QCOMPARE(paste.addedCount(staff::RowTable::permanenceDays()), 1);
-    staff::applyPlanningChange(s, paste, false); // undone: B's own day is back
+    QCOMPARE(paste.removedCount(persons::RowTable::permanenceDays()), 1);
+    QCOMPARE(paste.addedCount(persons::RowTable::permanenceDays()), 1);
+    persons::applyPlanningChange(s, paste, false); // undone: B's own day is back
     QCOMPARE(readPersonDay(s, b, d1)->commentaire, QStringLiteral(" De B"));
 
     // A cut block shifted by one day over itself moves every day.
@@ -571,15 +571,15 @@ void TestPermanence::permanenceTable()
     o.publicHoliday = 2;
     o.day = 3;
     o.publicHolidays.insert(QDate(2025, 11, 1).toJulianDay());
-    const reports::PeriodTable g = permanencePeriodTable(t, o);
+    const PeriodTable g = permanencePeriodTable(t, o);
     QCOMPARE(g.columnCount(), range.dayCount() + 1);
     QCOMPARE(g.rowCount(), 3);
-    QCOMPARE(g.column(0).shade, std::optional<reports::Colour>(1));   // Sunday 19 October
-    QCOMPARE(g.column(6).shade, std::optional<reports::Colour>(1));   // Saturday 25 October
-    QCOMPARE(g.column(13).shade, std::optional<reports::Colour>(2));  // 1 November
+    QCOMPARE(g.column(0).shade, std::optional<Colour>(1));   // Sunday 19 October
+    QCOMPARE(g.column(6).shade, std::optional<Colour>(1));   // Saturday 25 October
+    QCOMPARE(g.column(13).shade, std::optional<Colour>(2));  // 1 November
     QVERIFY(!g.column(1).shade);
     QCOMPARE(g.look(0, 1).text, d.typeName);
-    QCOMPARE(g.look(0, 1).background, std::optional<reports::Colour>(3));
+    QCOMPARE(g.look(0, 1).background, std::optional<Colour>(3));
     QVERIFY(!g.row(0).readOnly);
     QVERIFY(g.row(1).readOnly); // "Lecture"
     QCOMPARE(g.row(0).toolTip, QStringLiteral("Bernard Anne\nCatégorie : Entretien")); // namesakes told apart
@@ -645,7 +645,7 @@ void TestPermanence::onCallToggleAndCounts()
     // Giving what is there, or taking what is not, changes nothing.
     QVERIFY(!setOnCall(s, onCall, sat2, true));
     QVERIFY(!setOnCall(s, onCall, sat, false));
-    const reports::PeriodTable g = onCallPeriodTable(t, 0x00FF00u);
+    const PeriodTable g = onCallPeriodTable(t, 0x00FF00u);
     QCOMPARE(g.columnCount(), int(t.saturdays.size()) + 1);
     QCOMPARE(g.look(1, t.columnOf(sat2)).text, QStringLiteral(" X"));
     QCOMPARE(g.value(1, t.columnOf(sat2)), 1);

@@ -8,7 +8,7 @@
 // the second starts the same work on its own connection, in a thread of its
 // own; the second must wait, and find the first's work when it goes on.
 #include "admin/referencelists.h"
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "permanence/categories.h"
 #include "permanence/permanencedays.h"
 #include "staff/jobdescription.h"
@@ -351,12 +351,12 @@ private Q_SLOTS:
     {
         QFETCH(int, engine);
         TestDatabase db(fetchEngine(engine));
-        calendar::DemoOptions options;
+        demo::DemoOptions options;
         options.persons = 3;
         options.today = QDate(2025, 10, 6);
         const std::exception_ptr second = race(
-            db, [&](Store &s) { calendar::generateDemoSchool(s, options); },
-            [&](Store &s) { calendar::generateDemoSchool(s, options); });
+            db, [&](Store &s) { demo::generateDemoSchool(s, options); },
+            [&](Store &s) { demo::generateDemoSchool(s, options); });
         QVERIFY(threw<StoreError>(second));
         QCOMPARE(count(db.store(), QStringLiteral("SELECT count(*) FROM \"Personnel\"")), 3);
         QCOMPARE(count(db.store(), QStringLiteral("SELECT count(*) FROM \"Modele_semaine\" WHERE \"Nom Semaine\" = "

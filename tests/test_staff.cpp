@@ -7,7 +7,7 @@
 // server is named.
 #include "support/testdb.h"
 
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "shell/refusal.h"
 #include "shell/rights.h"
 #include "shell/sharedvalues.h"
@@ -363,7 +363,7 @@ void TestStaff::deletionTakesEveryRowOfThePerson()
     QFETCH(int, engine);
     TestDatabase db(test::fetchEngine(engine));
     Store &s = db.store();
-    calendar::generateDemoSchool(s, {6, 3, kToday});
+    demo::generateDemoSchool(s, {6, 3, kToday});
     const QList<PersonListRow> staff = visiblePersons(s);
     QVERIFY(staff.size() >= 6);
     const qint64 code = staff.first().code;

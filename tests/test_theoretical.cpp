@@ -2,7 +2,7 @@
 // hours with pupils (week templates and fixed hours), permanence and holiday
 // hours, what is still to come, the day counts and the figures of the count.
 #include "calendar/theoretical.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 #include "support/fixtures.h"
 

@@ -1,6 +1,6 @@
 // Durations as decimal hours and hours texts, weeks, fixed-date placement in a
 // school year, the bubble sort of the reason lists and the name tables.
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 #include <QtTest>
 

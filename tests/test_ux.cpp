@@ -6,10 +6,10 @@
 // the plain message of a failure kept apart from the engine's text.
 #include "support/testdb.h"
 
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "shell/firststeps.h"
 #include "staff/annualplanning.h"
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 #include "staff/personnel.h"
 #include "store/errors.h"
 #include "store/palette.h"
@@ -20,10 +20,10 @@
 #include <QtTest>
 
 using namespace calvenor;
-using calvenor::staff::PersonChoice;
+using calvenor::persons::PersonChoice;
 using calvenor::test::TestDatabase;
 
-Q_DECLARE_METATYPE(calvenor::staff::PersonChoice)
+Q_DECLARE_METATYPE(calvenor::persons::PersonChoice)
 
 namespace {
 
@@ -123,10 +123,10 @@ void TestUx::demoPalette()
     // from the demo.
     for (const palette::Layer &layer : palette::planningLayers())
         s.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(QStringLiteral("Constantes")), q(layer.column)), {qint64(0xFFFFFF)});
-    calendar::DemoOptions options;
+    demo::DemoOptions options;
     options.persons = 6;
     options.today = QDate(2025, 10, 6);
-    calendar::generateDemoSchool(s, options);
+    demo::generateDemoSchool(s, options);
 
     const std::vector<palette::Named> layers = storedLayers(s);
     QStringList close = tooClose(layers, layers, true);
@@ -176,10 +176,10 @@ void TestUx::colourWarnings()
 void TestUx::demoUsesListValues()
 {
     TestDatabase db(Engine::SQLite);
-    calendar::DemoOptions options;
+    demo::DemoOptions options;
     options.persons = 40;
     options.today = QDate(2025, 10, 6);
-    calendar::generateDemoSchool(db.store(), options);
+    demo::generateDemoSchool(db.store(), options);
     QList<double> shares;
     for (QString text : staff::workingTimeShares())
         shares << text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
@@ -222,7 +222,7 @@ void TestUx::namesakes()
 {
     QFETCH(QList<PersonChoice>, persons);
     QFETCH(QStringList, labels);
-    staff::labelNamesakes(persons);
+    persons::labelNamesakes(persons);
     QStringList got;
     for (const PersonChoice &p : persons)
         got << p.label;

@@ -5,9 +5,9 @@
 #include "admin/views/adminactions.h"
 #include "admin/views/databasedialogs.h"
 #include "admin/views/rolloverdialogs.h"
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 #include "store/errors.h"
 #include "store/workstation.h"
 #include "support/testdb.h"
@@ -76,10 +76,10 @@ qint64 count(Store &store, const char *table)
 
 void seed(Store &store, int persons)
 {
-    calendar::DemoOptions options;
+    demo::DemoOptions options;
     options.persons = persons;
     options.today = kToday;
-    calendar::generateDemoSchool(store, options);
+    demo::generateDemoSchool(store, options);
 }
 
 template <typename T>

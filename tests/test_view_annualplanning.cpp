@@ -5,12 +5,12 @@
 //
 // With CALVENOR_SCREENSHOTS set to a folder, the tab and the printed page
 // are also written there as pictures.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "calendar/theoretical.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/sharedvalues.h"
-#include "staff/annualplanningedit.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "persons/annualplanningedit.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/annualplanningview.h"
 #include "staff/views/holidaydialog.h"
@@ -141,10 +141,10 @@ void TestViewAnnualPlanning::initTestCase()
     ErrorReporter::setSink([](const ErrorReport &r) { errorReports().append(r); });
     m_db = std::make_unique<TestDatabase>(Engine::SQLite);
     Store &store = m_db->store();
-    calendar::DemoOptions options;
+    demo::DemoOptions options;
     options.persons = 40;
     options.today = QDate(2025, 10, 6);
-    calendar::generateDemoSchool(store, options);
+    demo::generateDemoSchool(store, options);
     Init_logiciel(store, shared());
     // Two persons on week templates, both with weeks.
     QSqlQuery query = store.select(QStringLiteral("SELECT p.%1 FROM %2 p WHERE p.%3 = ? AND EXISTS (SELECT 1 FROM %4 h WHERE h.%1 = p.%1) ORDER BY p.%1")
@@ -375,7 +375,7 @@ void TestViewAnnualPlanning::holidayDialogAddsAndChanges()
         dialog->saveButton()->click();
     };
     trigger(PlanningCommand::AjouterFerie, day);
-    std::optional<HolidayRecord> r = readPublicHoliday(m_db->store(), m_person, day);
+    std::optional<persons::HolidayRecord> r = persons::readPublicHoliday(m_db->store(), m_person, day);
     QVERIFY(r);
     QCOMPARE(r->duree, 3.5f);
     QVERIFY(!r->decompte);
@@ -392,7 +392,7 @@ void TestViewAnnualPlanning::holidayDialogAddsAndChanges()
         dialog->saveButton()->click();
     };
     trigger(PlanningCommand::ModifierFerie, day);
-    QVERIFY(readPublicHoliday(m_db->store(), m_person, day)->decompte);
+    QVERIFY(persons::readPublicHoliday(m_db->store(), m_person, day)->decompte);
     // Delete from the dialog (answered Yes), then undo twice brings the first state back.
     bool clicked = false;
     answerer.handler = [&clicked](QWidget *w) {
@@ -404,14 +404,14 @@ void TestViewAnnualPlanning::holidayDialogAddsAndChanges()
         }
     };
     trigger(PlanningCommand::ModifierFerie, day);
-    QVERIFY(!readPublicHoliday(m_db->store(), m_person, day));
+    QVERIFY(!persons::readPublicHoliday(m_db->store(), m_person, day));
     QCOMPARE(answerer.boxes.last().title, QStringLiteral("Suppression de la journée"));
     m_view->undoStack()->undo();
     m_view->undoStack()->undo();
-    r = readPublicHoliday(m_db->store(), m_person, day);
+    r = persons::readPublicHoliday(m_db->store(), m_person, day);
     QVERIFY(r && !r->decompte);
     m_view->undoStack()->undo();
-    QVERIFY(!readPublicHoliday(m_db->store(), m_person, day));
+    QVERIFY(!persons::readPublicHoliday(m_db->store(), m_person, day));
 }
 
 void TestViewAnnualPlanning::templateGivenToAWeek()
@@ -419,11 +419,11 @@ void TestViewAnnualPlanning::templateGivenToAWeek()
     const QDate day = dateWhere([](const PlanningCell &c) { return c.layer == Layer::Work && c.date.dayOfWeek() == 2; });
     const QDate target = day.isValid() ? day : dateWhere([](const PlanningCell &c) { return c.layer == Layer::Template && c.date.dayOfWeek() == 2; });
     QVERIFY(target.isValid());
-    const QList<TemplateChoice> templates = templateChoices(m_db->store());
-    const TemplateChoice chosen = templates.last();
+    const QList<persons::TemplateChoice> templates = persons::templateChoices(m_db->store());
+    const persons::TemplateChoice chosen = templates.last();
     Answerer answerer;
     answerer.handler = [&](QWidget *w) {
-        auto *dialog = qobject_cast<TemplateAssignDialog *>(w);
+        auto *dialog = qobject_cast<persons::TemplateAssignDialog *>(w);
         if (!dialog)
             return;
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Choisir un modèle de semaine"));
@@ -431,10 +431,10 @@ void TestViewAnnualPlanning::templateGivenToAWeek()
         dialog->findChild<QPushButton *>(QStringLiteral("Enregistrer"))->click();
     };
     trigger(PlanningCommand::AffecterModele, target);
-    QCOMPARE(weekTemplate(m_db->store(), m_person, target), std::optional<qint64>(chosen.code));
+    QCOMPARE(persons::weekTemplate(m_db->store(), m_person, target), std::optional<qint64>(chosen.code));
     QCOMPARE(m_view->planningLayout().cellOn(target)->text, chosen.name);
     m_view->undoStack()->undo();
-    QVERIFY(weekTemplate(m_db->store(), m_person, target) != std::optional<qint64>(chosen.code));
+    QVERIFY(persons::weekTemplate(m_db->store(), m_person, target) != std::optional<qint64>(chosen.code));
 }
 
 void TestViewAnnualPlanning::planningCopiedFromAnotherPerson()
@@ -452,7 +452,7 @@ void TestViewAnnualPlanning::planningCopiedFromAnotherPerson()
     const QDate day = dateWhere([](const PlanningCell &c) { return c.layer == Layer::Work; });
     Answerer answerer;
     answerer.handler = [this](QWidget *w) {
-        auto *chooser = qobject_cast<PersonChooserDialog *>(w);
+        auto *chooser = qobject_cast<persons::PersonChooserDialog *>(w);
         if (!chooser)
             return;
         for (int i = 0; i < chooser->list()->count(); ++i)
@@ -467,7 +467,7 @@ void TestViewAnnualPlanning::planningCopiedFromAnotherPerson()
     QCOMPARE(answerer.boxes.last().text, QStringLiteral("La copie du planning annuel s'est correctement effectuée."));
     // Copying onto itself is refused with its message.
     answerer.handler = [fresh](QWidget *w) {
-        if (auto *chooser = qobject_cast<PersonChooserDialog *>(w)) {
+        if (auto *chooser = qobject_cast<persons::PersonChooserDialog *>(w)) {
             for (int i = 0; i < chooser->list()->count(); ++i)
                 if (chooser->list()->item(i)->data(Qt::UserRole).toLongLong() == fresh)
                     chooser->list()->setCurrentRow(i);
@@ -502,8 +502,8 @@ void TestViewAnnualPlanning::modifiedWeekCopiedAndPasted()
     QVERIFY(target.isValid());
     trigger(PlanningCommand::CouperSemaineModifiee, source.addDays(1));
     trigger(PlanningCommand::CollerSemaineModifiee, target);
-    QVERIFY(!findModifiedWeek(store, m_person, source));
-    QVERIFY(findModifiedWeek(store, m_person, target));
+    QVERIFY(!persons::findModifiedWeek(store, m_person, source));
+    QVERIFY(persons::findModifiedWeek(store, m_person, target));
     QCOMPARE(m_view->planningLayout().cellOn(target)->layer, Layer::ModifiedWeek);
     // The cut week moved once: a second paste does nothing.
     const int weeks = rows(QStringLiteral("Semaine_modifie"), QStringLiteral("Id_personnel"), m_person);
@@ -511,8 +511,8 @@ void TestViewAnnualPlanning::modifiedWeekCopiedAndPasted()
     QCOMPARE(rows(QStringLiteral("Semaine_modifie"), QStringLiteral("Id_personnel"), m_person), weeks);
     // Undo puts it back where it was, with its key.
     m_view->undoStack()->undo();
-    QCOMPARE(findModifiedWeek(store, m_person, source), std::optional<qint64>(week));
-    QVERIFY(!findModifiedWeek(store, m_person, target));
+    QCOMPARE(persons::findModifiedWeek(store, m_person, source), std::optional<qint64>(week));
+    QVERIFY(!persons::findModifiedWeek(store, m_person, target));
     store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(QStringLiteral("Semaine_modifie")), q(QStringLiteral("Id_semaine_modifie"))), {week});
 }
 

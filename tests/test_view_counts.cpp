@@ -8,13 +8,13 @@
 #include "support/countschool.h"
 
 #include "calendar/theoretical.h"
-#include "reports/periodtable.h"
-#include "reports/views/periodtableprint.h"
-#include "reports/views/periodtableview.h"
+#include "office/periodtable.h"
+#include "widgets/periodtableprint.h"
+#include "widgets/periodtableview.h"
 #include "reports/views/timetableview.h"
 #include "shell/settings.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 #include "tracking/views/countcommands.h"
 #include "tracking/views/countdialogs.h"
 #include "tracking/views/followupviews.h"
@@ -122,7 +122,7 @@ private Q_SLOTS:
         view.fromEdit()->setDate(kFrom);
         view.toEdit()->setDate(kTo);
         view.Afficher();
-        const reports::PeriodTable &t = view.table()->table();
+        const PeriodTable &t = view.table()->table();
         QCOMPARE(t.rowCount(), 3);
         QCOMPARE(t.columnCount(), 7);
         QCOMPARE(t.headerText(0, 6), QStringLiteral("Total"));
@@ -140,7 +140,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Entretien"), QStringLiteral("210.5")}));
 
         const QString pdf = dir.filePath(QStringLiteral("secteurs.pdf"));
-        QCOMPARE(reports::savePeriodTablePdf(view.printJob(), pdf), 1);
+        QCOMPARE(savePeriodTablePdf(view.printJob(), pdf), 1);
         const QString text = pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("Décompte des heures par secteur d'activité du 06/10/2025 au 16/11/2025")));
         QVERIFY(text.contains(QStringLiteral("Restauration")));
@@ -156,16 +156,16 @@ private Q_SLOTS:
         QVERIFY(view.isValid());
         QCOMPARE(view.windowTitle(), QStringLiteral("Décompte des heures pour Léa MARTIN du 01/09/2025 au 31/08/2026"));
         const auto cellText = [&view](int day, int month) { return view.table()->table().look(day - 1, month).text; };
-        const reports::PeriodTable &t = view.table()->table();
+        const PeriodTable &t = view.table()->table();
         QCOMPARE(t.columnCount(), 13); // twelve months and "Totaux"
         QCOMPARE(t.headerText(0, 1), QStringLiteral("oct. 2025"));
         // The week entered shows its actual hours on a dark background; the next ones what is planned.
         QCOMPARE(cellText(9, 1), QStringLiteral("8:30 - jeu."));
-        QCOMPARE(t.look(8, 1).foreground, std::optional<reports::Colour>(0xFFFFFFu));
+        QCOMPARE(t.look(8, 1).foreground, std::optional<Colour>(0xFFFFFFu));
         QCOMPARE(cellText(8, 1), QStringLiteral("0:00 - mer."));
         QCOMPARE(cellText(16, 1), QStringLiteral("9:30 - jeu."));
         QCOMPARE(cellText(22, 1), QStringLiteral("7:00 - mer.")); // permanence day
-        QCOMPARE(t.look(21, 1).background, std::optional<reports::Colour>(reports::Colour(shared().Couleur_vacance)));
+        QCOMPARE(t.look(21, 1).background, std::optional<Colour>(Colour(shared().Couleur_vacance)));
         // Subtotals hidden until asked for.
         QVERIFY(t.row(31).hidden);
         view.subtotalsButton()->click();
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("calendrier.pdf"));
-        reports::savePeriodTablePdf(view.printJob(), pdf);
+        savePeriodTablePdf(view.printJob(), pdf);
         const QString text = pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("Décompte des heures pour Léa MARTIN du 01/09/2025 au 31/08/2026")));
         QVERIFY(text.contains(QStringLiteral("Durée annuelle pour un plein temps")));
@@ -257,7 +257,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("heures.pdf"));
-        reports::savePeriodTablePdf(view.overtimePrintJob(), pdf);
+        savePeriodTablePdf(view.overtimePrintJob(), pdf);
         const QString text = pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("Etat des heures supplémentaires pour Léa MARTIN")));
         QVERIFY(text.contains(QStringLiteral("Durée majorée")));
@@ -296,7 +296,7 @@ private Q_SLOTS:
                         book),
                  (QStringList{QStringLiteral("Personnel Durée"), QStringLiteral("Léa MARTIN 16/10/2025 08:00")}));
         const QString pdf = dir.filePath(QStringLiteral("absences.pdf"));
-        reports::savePeriodTablePdf(view.printJob(), pdf);
+        savePeriodTablePdf(view.printJob(), pdf);
         QVERIFY(pdfText(pdf).contains(QStringLiteral("Etat des absences de : Toutes les personnes pour le motif : Maladie")));
 
         // Escape closes the dialog.
@@ -320,7 +320,7 @@ private Q_SLOTS:
         view.dateEdit()->setDate(QDate(2025, 10, 22));
         view.Affiche_edt();
         QCOMPARE(view.windowTitle(), QStringLiteral("Emploi du temps pour le mercredi 22 octobre 2025"));
-        const reports::PeriodTable &t = view.table()->table();
+        const PeriodTable &t = view.table()->table();
         QCOMPARE(t.rowCount(), 2);
         QCOMPARE(t.columnCount(), 32);
         QCOMPARE(t.look(1, 4).text, QStringLiteral("Surveillance Loge"));
@@ -335,7 +335,7 @@ private Q_SLOTS:
         view.modeList()->setCurrentIndex(1);
         view.dateEdit()->setDate(QDate(2025, 10, 9));
         view.Affiche_edt();
-        QCOMPARE(view.table()->table().row(0).labelBackground, std::optional<reports::Colour>(reports::Colour(shared().Couleur_absence)));
+        QCOMPARE(view.table()->table().row(0).labelBackground, std::optional<Colour>(Colour(shared().Couleur_absence)));
 
         // A double-click on a name asks for the person's record.
         QSignalSpy asked(&view, &reports::TimetableView::personRequested);
@@ -344,7 +344,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("edt.pdf"));
-        reports::savePeriodTablePdf(view.printJob(), pdf);
+        savePeriodTablePdf(view.printJob(), pdf);
         const QString text = pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("Emploi du temps pour le jeudi 09 octobre 2025")));
         QVERIFY(text.contains(QStringLiteral("Autorisation d'absence")));

@@ -6,7 +6,8 @@
 
 #include "reports/views/reportcommands.h"
 #include "reports/views/reportpreview.h"
-#include "shell/views/mainwindow.h"
+#include "shell/reportrequest.h"
+#include "app/mainwindow.h"
 #include "staff/annualplanning.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/annualplanningview.h"
@@ -103,8 +104,11 @@ QString pagesText(reports::ReportPreview *p)
 }
 
 struct Setup : School {
+    // The program's frame, through which a view prints its reports.
+    std::unique_ptr<MainWindow> window;
     Setup() : School(Engine::SQLite)
     {
+        window = std::make_unique<MainWindow>(s);
         for (const QDate monday : {QDate(2025, 10, 6), QDate(2025, 10, 13)})
             tracking::generateWeekRecords(s, monday, QSet<qint64>{martin, durand});
     }
@@ -180,7 +184,7 @@ void TestViewHourReports::countsFromTheAnnualPlanning()
         const QString text = pagesText(previews().first());
         QVERIFY(text.contains(QStringLiteral("Semaine n°42 du 13/10/2025 au 19/10/2025")));
         QVERIFY(!text.contains(QStringLiteral("mardi 14/10/2025")));
-        QCOMPARE(reports::dayListDetailFlag(), QStringLiteral("0"));
+        QCOMPARE(dayListDetailFlag(), QStringLiteral("0"));
         closePreviews();
     }
     {
@@ -189,7 +193,7 @@ void TestViewHourReports::countsFromTheAnnualPlanning()
         QCOMPARE(a.boxes.size(), 2);
         QCOMPARE(previews().size(), 1);
         QVERIFY(pagesText(previews().first()).contains(QStringLiteral("mardi 14/10/2025")));
-        QCOMPARE(reports::dayListDetailFlag(), QStringLiteral("1"));
+        QCOMPARE(dayListDetailFlag(), QStringLiteral("1"));
     }
 }
 
@@ -256,7 +260,7 @@ void TestViewHourReports::statementDialogs()
 
     // The day list of a person by week, printed right after start-up: the
     // detail flag nobody set yet gives the weeks' totals only.
-    reports::dayListDetailFlag().clear();
+    dayListDetailFlag().clear();
     {
         Answerer a({QMessageBox::No});
         a.handler = [&](QDialog *d) {

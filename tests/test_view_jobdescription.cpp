@@ -7,7 +7,7 @@
 #include "reports/views/reportpreview.h"
 #include "shell/sharedvalues.h"
 #include "shell/users.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 #include "staff/jobdescription.h"
 #include "staff/personnel.h"
 #include "staff/views/annualplanningmodel.h"
@@ -128,9 +128,13 @@ struct Setup {
     qint64 durand = 0;
     QTemporaryDir dir;
 
+    // The program's frame, through which a view prints its reports.
+    std::unique_ptr<MainWindow> window;
+
     Setup()
     {
         Init_logiciel(s, shared());
+        window = std::make_unique<MainWindow>(s);
         cats = categories(s);
         martin = add(QStringLiteral("Martin"), QStringLiteral("Anne"), cats.value(1).key);
         durand = add(QStringLiteral("Durand"), QStringLiteral("Paul"), cats.value(1).key);

@@ -1,7 +1,7 @@
 // The persons x periods table widget: the gestures it reports, the place it
 // keeps across refreshes, merged runs drawn as one cell, and its pages.
-#include "reports/views/periodtableprint.h"
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableprint.h"
+#include "widgets/periodtableview.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,7 +15,6 @@
 #include <QTest>
 
 using namespace calvenor;
-using namespace calvenor::reports;
 
 class TestViewPeriodTable : public QObject {
     Q_OBJECT

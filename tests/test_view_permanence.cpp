@@ -6,7 +6,7 @@
 //
 // With CALVENOR_SCREENSHOTS set to a folder, the views are also written
 // there as pictures.
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "permanence/categories.h"
 #include "permanence/permanencedays.h"
 #include "permanence/permanencegrids.h"
@@ -16,14 +16,14 @@
 #include "permanence/views/listprint.h"
 #include "permanence/views/oncallview.h"
 #include "permanence/views/permanencetableview.h"
-#include "reports/views/periodtableprint.h"
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableprint.h"
+#include "widgets/periodtableview.h"
 #include "shell/users.h"
 #include "permanence/views/typeview.h"
 #include "shell/sharedvalues.h"
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 #include "staff/personnel.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/annualplanningview.h"
 #include "staff/views/staffhub.h"
@@ -156,10 +156,10 @@ void TestViewPermanence::initTestCase()
     ErrorReporter::setSink([](const ErrorReport &r) { failures().append(r); });
     m_db = std::make_unique<TestDatabase>(Engine::SQLite);
     Store &store = m_db->store();
-    calendar::DemoOptions options;
+    demo::DemoOptions options;
     options.persons = 40;
     options.today = QDate(2025, 10, 6);
-    calendar::generateDemoSchool(store, options);
+    demo::generateDemoSchool(store, options);
     Init_logiciel(store, shared());
     QSqlQuery query = store.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL AND %4 IS NOT NULL ORDER BY %1")
                                        .arg(q("Code personnel"), q("Personnel"), q("Debut"), q("Fin")));
@@ -316,7 +316,7 @@ void TestViewPermanence::daysCopiedFromAnotherPerson()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     Answerer answerer;
     answerer.handler = [&](QWidget *w) {
-        if (auto *chooser = qobject_cast<staff::PersonChooserDialog *>(w)) {
+        if (auto *chooser = qobject_cast<persons::PersonChooserDialog *>(w)) {
             for (int i = 0; i < chooser->list()->count(); ++i)
                 if (chooser->list()->item(i)->data(Qt::UserRole).toLongLong() == m_person)
                     chooser->list()->setCurrentRow(i);
@@ -446,7 +446,7 @@ void TestViewPermanence::protectedDeletionsShowTheirMessages()
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].text, QStringLiteral("Vous ne pouvez pas modifier ou supprimer cette catégorie !"));
 
-    const qint64 used = staff::personCategory(store, m_person).value();
+    const qint64 used = persons::personCategory(store, m_person).value();
     categories.selectKey(used);
     answerer.boxes.clear();
     categories.Supprimer();
@@ -628,11 +628,11 @@ void TestViewPermanence::permanenceTableExportAndPrint()
     }
 
     // The printed pages carry the header and the names.
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.table = view.grid()->table();
     job.header = view.printHeader();
     const QString pdf = dir.filePath(QStringLiteral("permanences.pdf"));
-    QVERIFY(reports::savePeriodTablePdf(job, pdf) >= 1);
+    QVERIFY(savePeriodTablePdf(job, pdf) >= 1);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (text.waitForFinished(20000) && text.exitCode() == 0) {
@@ -641,14 +641,14 @@ void TestViewPermanence::permanenceTableExportAndPrint()
         QVERIFY(out.contains(p.name));
     }
     if (const QString shots = qEnvironmentVariable("CALVENOR_SCREENSHOTS"); !shots.isEmpty())
-        reports::savePeriodTablePdf(job, shots + QStringLiteral("/permanence_table.pdf"));
+        savePeriodTablePdf(job, shots + QStringLiteral("/permanence_table.pdf"));
 }
 
 void TestViewPermanence::readOnlyRowsChangeNothing()
 {
     Store &store = m_db->store();
     const SharedValues saved = shared();
-    const qint64 category = staff::personCategory(store, m_person).value();
+    const qint64 category = persons::personCategory(store, m_person).value();
     const qint64 user = users::createUser(store, QStringLiteral("Lecteur"), QStringLiteral("pw"), rightStandardUser);
     users::setUserRight(store, user, category, QStringLiteral("Lecture"));
     shared().Code_utilisateur = user;
@@ -701,7 +701,7 @@ void TestViewPermanence::onCallToggles()
     const OnCallTable &data = view.data();
     QVERIFY(!data.persons.empty());
     QCOMPARE(data.saturdays.front().dayOfWeek(), 6);
-    const reports::PeriodTable &table = view.grid()->table();
+    const PeriodTable &table = view.grid()->table();
     QCOMPARE(table.columnCount(), int(data.saturdays.size()) + 1);
     // The demonstration's weekends show, counted in the last column.
     QCOMPARE(table.look(0, table.columnCount() - 1).text, QString::number(data.persons[0].count));
@@ -724,11 +724,11 @@ void TestViewPermanence::onCallToggles()
     QVERIFY(view.grid()->table().isEmpty(0, column));
 
     if (const QString shots = qEnvironmentVariable("CALVENOR_SCREENSHOTS"); !shots.isEmpty()) {
-        reports::PeriodPrintJob job;
+        PeriodPrintJob job;
         job.table = view.grid()->table();
         job.header = QStringLiteral("Planning des astreintes");
         job.legend = {{QStringLiteral("Week-end d'astreinte"), shared().couleur_astreinte}};
-        reports::savePeriodTablePdf(job, shots + QStringLiteral("/on_call.pdf"));
+        savePeriodTablePdf(job, shots + QStringLiteral("/on_call.pdf"));
     }
 }
 

@@ -5,13 +5,13 @@
 // the printed authorisation request.
 #include "support/testdb.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/catalogue.h"
 #include "reports/print/reportprint.h"
 #include "shell/settings.h"
 #include "shell/sharedvalues.h"
 #include "shell/users.h"
-#include "shell/views/settingswidgets.h"
+#include "widgets/settingswidgets.h"
 #include "staff/authorisationform.h"
 #include "staff/personnel.h"
 #include "staff/views/creationwizard.h"

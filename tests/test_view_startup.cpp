@@ -2,8 +2,8 @@
 // and the database dialog.
 #include "shell/sharedvalues.h"
 #include "shell/views/databasedialog.h"
-#include "shell/views/errorbox.h"
-#include "shell/views/mainwindow.h"
+#include "widgets/errorbox.h"
+#include "app/mainwindow.h"
 #include "shell/views/splashwindow.h"
 #include "store/database.h"
 #include "store/schema.h"

@@ -6,8 +6,8 @@
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
 #include "shell/users.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/startupsequence.h"
+#include "app/mainwindow.h"
+#include "app/startupsequence.h"
 #include "store/workstation.h"
 
 #include <QApplication>

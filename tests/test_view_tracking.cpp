@@ -5,19 +5,19 @@
 // week at start-up; the statement dialogs.
 #include "support/testdb.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "tracking/actualhours.h"
 #include "tracking/views/automaticentry.h"
 #include "tracking/views/hoursyearview.h"
-#include "reports/periodtable.h"
-#include "reports/views/periodtableview.h"
+#include "office/periodtable.h"
+#include "widgets/periodtableview.h"
 #include "shell/users.h"
 #include "shell/startup.h"
-#include "shell/views/startupsequence.h"
+#include "app/startupsequence.h"
 #include "store/workstation.h"
 #include "weeks/views/datetimedialog.h"
 #include "tracking/views/statementdialogs.h"
@@ -413,7 +413,7 @@ private Q_SLOTS:
         view.resize(1200, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const reports::PeriodTable &table = view.table()->table();
+        const PeriodTable &table = view.table()->table();
         QCOMPARE(table.rowCount(), 3);
         QCOMPARE(table.row(0).label, QStringLiteral("Anne ARRIVEE"));
         QCOMPARE(table.row(2).label, QStringLiteral("Anne VEILLEUR"));

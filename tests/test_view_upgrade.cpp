@@ -2,8 +2,8 @@
 // shared values, step by step on the splash's status line; a database newer
 // than the program, or a step that fails, ends the program with its message.
 #include "shell/startup.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/startupsequence.h"
+#include "app/mainwindow.h"
+#include "app/startupsequence.h"
 #include "store/schema.h"
 #include "store/upgrade.h"
 #include "store/workstation.h"

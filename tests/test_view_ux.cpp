@@ -8,22 +8,22 @@
 #include "support/testdb.h"
 
 #include "admin/views/referencelistview.h"
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "permanence/categories.h"
 #include "permanence/views/daydialog.h"
-#include "reports/views/printpreview.h"
+#include "widgets/printpreview.h"
 #include "shell/sharedvalues.h"
 #include "shell/startup.h"
 #include "shell/views/aboutdialog.h"
-#include "shell/views/firststepsview.h"
-#include "shell/views/mainwindow.h"
+#include "app/firststepsview.h"
+#include "app/mainwindow.h"
 #include "shell/views/settingsview.h"
-#include "shell/views/settingswidgets.h"
-#include "shell/views/startupsequence.h"
-#include "shell/views/viewsupport.h"
-#include "staff/annualplanningedit.h"
+#include "widgets/settingswidgets.h"
+#include "app/startupsequence.h"
+#include "widgets/viewsupport.h"
+#include "persons/annualplanningedit.h"
 #include "staff/authorisationform.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningview.h"
 #include "reports/catalogue.h"
 #include "reports/views/reportpreview.h"
@@ -177,10 +177,10 @@ void TestViewUx::initTestCase()
     QApplication::setQuitOnLastWindowClosed(false);
     ErrorReporter::setSink([](const ErrorReport &r) { errorReports().append(r); });
     m_db = std::make_unique<TestDatabase>(Engine::SQLite);
-    calendar::DemoOptions options;
+    demo::DemoOptions options;
     options.persons = 12;
     options.today = QDate(2025, 10, 6);
-    calendar::generateDemoSchool(m_db->store(), options);
+    demo::generateDemoSchool(m_db->store(), options);
     Init_logiciel(m_db->store(), shared());
     m_person = m_db->store()
                    .scalar(QStringLiteral("SELECT min(%1) FROM %2 WHERE %3 = ?")
@@ -314,6 +314,8 @@ void TestViewUx::previewsOpenReadable()
     QFETCH(QString, title);
     QFETCH(bool, landscape);
     Store &store = m_db->store();
+    // The program's frame, through which a view prints its reports.
+    MainWindow frame(store);
     QString seenTitle, pdfCaption;
     int toolbarWidth = 0;
     QRect seenGeometry;
@@ -532,7 +534,7 @@ void TestViewUx::chooserTellsNamesakesApart()
     const qint64 second = store.insert(QStringLiteral("Personnel"), columns,
                                        {QStringLiteral("Homonyme"), QStringLiteral("Léa"), QDate(2026, 1, 5), QDate(2026, 8, 31)},
                                        QStringLiteral("Code personnel"));
-    staff::PersonChooserDialog dialog(staff::choosablePersons(store), first);
+    persons::PersonChooserDialog dialog(persons::choosablePersons(store), first);
     QStringList labels;
     for (int i = 0; i < dialog.list()->count(); ++i)
         if (dialog.list()->item(i)->text().startsWith(QStringLiteral("Homonyme")))

@@ -2,15 +2,15 @@
 // planning tab of fixed-hours staff, the modified-week view opened from the
 // annual planning, the rotation dialog with its undo, and the rotation
 // overview; their menus for a writer and for a reader.
-#include "calendar/demo.h"
-#include "calendar/timevalues.h"
-#include "reports/views/periodtableprint.h"
-#include "reports/views/periodtableview.h"
+#include "demo/demo.h"
+#include "store/timevalues.h"
+#include "widgets/periodtableprint.h"
+#include "widgets/periodtableview.h"
 #include "shell/rights.h"
 #include "shell/sharedvalues.h"
 #include "staff/annualplanning.h"
-#include "staff/annualplanningedit.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "persons/annualplanningedit.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/annualplanningview.h"
 #include "staff/views/modifiedweekview.h"
@@ -152,10 +152,10 @@ void TestViewWeeklySchedules::initTestCase()
     ErrorReporter::setSink([](const ErrorReport &r) { errorReports().append(r); });
     m_db = std::make_unique<TestDatabase>(Engine::SQLite);
     Store &store = m_db->store();
-    calendar::DemoOptions options;
+    demo::DemoOptions options;
     options.persons = 40;
     options.today = QDate(2025, 10, 6);
-    calendar::generateDemoSchool(store, options);
+    demo::generateDemoSchool(store, options);
     Init_logiciel(store, shared());
     const auto first = [&](const QString &sql, const QVariantList &values) { return store.scalar(sql, values).toLongLong(); };
     m_fixed = first(QStringLiteral("SELECT MIN(p.%1) FROM %2 p WHERE p.%3 = ? AND EXISTS (SELECT 1 FROM %4 h WHERE h.%1 = p.%1)")
@@ -284,7 +284,7 @@ void TestViewWeeklySchedules::weeklyPlanningCommands()
 
     // Copying a person's planning onto itself is refused, nothing written.
     answerer.handler = [this](QWidget *w) {
-        if (auto *chooser = qobject_cast<PersonChooserDialog *>(w)) {
+        if (auto *chooser = qobject_cast<persons::PersonChooserDialog *>(w)) {
             for (int i = 0; i < chooser->list()->count(); ++i)
                 if (chooser->list()->item(i)->data(Qt::UserRole).toLongLong() == m_fixed)
                     chooser->list()->setCurrentRow(i);
@@ -345,7 +345,7 @@ void TestViewWeeklySchedules::modifiedWeekOpenedFromThePlanning()
                 && !weeks::findModifiedWeekOf(store, m_onTemplates, weeks::modifiedWeekMonday(layout.cell(r, d).date)))
                 day = layout.cell(r, d).date;
     QVERIFY(day.isValid());
-    const qint64 code = *weekTemplate(store, m_onTemplates, day);
+    const qint64 code = *persons::weekTemplate(store, m_onTemplates, day);
     auto *model = qobject_cast<PlanningModel *>(planning.grid()->model());
     QMenu *menu = planning.prepareContextMenu(model->indexOf(day));
     QVERIFY(menu);
@@ -397,7 +397,7 @@ void TestViewWeeklySchedules::modifiedWeekCommands()
     const QList<weeks::Activity> before = weeks::activitiesOf(store, table, week);
     Answerer answerer(QMessageBox::No);
     answerer.handler = [this](QWidget *w) {
-        if (auto *chooser = qobject_cast<PersonChooserDialog *>(w)) {
+        if (auto *chooser = qobject_cast<persons::PersonChooserDialog *>(w)) {
             for (int i = 0; i < chooser->list()->count(); ++i)
                 if (chooser->list()->item(i)->data(Qt::UserRole).toLongLong() == m_fixed)
                     chooser->list()->setCurrentRow(i);
@@ -496,14 +496,14 @@ void TestViewWeeklySchedules::rotationFromThePlanning()
                                                   {QDate(2025, 11, 17), m_templates.at(1)}};
     QList<QPair<QDate, qint64>> weeksOf;
     for (const auto &[monday, code] : expected)
-        weeksOf << qMakePair(monday, weekTemplate(store, person, monday).value_or(0));
+        weeksOf << qMakePair(monday, persons::weekTemplate(store, person, monday).value_or(0));
     QCOMPARE(weeksOf, expected);
-    QVERIFY(!weekTemplate(store, person, QDate(2025, 10, 20)));
+    QVERIFY(!persons::weekTemplate(store, person, QDate(2025, 10, 20)));
     QTRY_COMPARE(planning.planningLayout().cellOn(QDate(2025, 11, 4))->templateCode, m_templates.at(2));
     // Undone whole from the planning.
     QCOMPARE(planning.undoStack()->undoText(), QStringLiteral("Créer une rotation de semaine"));
     planning.undoStack()->undo();
-    QCOMPARE(annualWeekCount(store, person), 0);
+    QCOMPARE(persons::annualWeekCount(store, person), 0);
 
     // No template chosen: a message, nothing written.
     answerer.handler = [&](QWidget *w) {
@@ -519,7 +519,7 @@ void TestViewWeeklySchedules::rotationFromThePlanning()
     planning.prepareContextMenu(model->indexOf(QDate(2025, 10, 8)));
     rotation->trigger();
     QCOMPARE(answerer.boxes.last().text, QStringLiteral("Choisissez au moins un modèle de semaine dans le tableau de rotation."));
-    QCOMPARE(annualWeekCount(store, person), 0);
+    QCOMPARE(persons::annualWeekCount(store, person), 0);
     store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(QStringLiteral("Personnel")), q(QStringLiteral("Code personnel"))), {person});
 }
 
@@ -530,7 +530,7 @@ void TestViewWeeklySchedules::overviewCommandsAndRights()
     view.resize(1366, 768);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const reports::PeriodTable &t = view.table()->table();
+    const PeriodTable &t = view.table()->table();
     const int onTemplates = store.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(q(QStringLiteral("Personnel")), q(QStringLiteral("Horaire fixe"))),
                                          {false})
                                 .toInt();
@@ -547,7 +547,7 @@ void TestViewWeeklySchedules::overviewCommandsAndRights()
     Answerer answerer;
     const qint64 chosen = m_templates.at(1);
     answerer.handler = [&](QWidget *w) {
-        if (auto *dialog = qobject_cast<TemplateAssignDialog *>(w)) {
+        if (auto *dialog = qobject_cast<persons::TemplateAssignDialog *>(w)) {
             for (int r = 0; r < dialog->table()->rowCount(); ++r)
                 if (dialog->table()->item(r, 0)->data(Qt::UserRole).toLongLong() == chosen)
                     dialog->table()->selectRow(r);
@@ -555,7 +555,7 @@ void TestViewWeeklySchedules::overviewCommandsAndRights()
         }
     };
     view.Affectation_semaine();
-    QCOMPARE(weekTemplate(store, m_onTemplates, QDate(2025, 12, 1)).value_or(0), chosen);
+    QCOMPARE(persons::weekTemplate(store, m_onTemplates, QDate(2025, 12, 1)).value_or(0), chosen);
     QCOMPARE(view.table()->table().value(row, column), chosen);
 
     // A reader of the person's category: the commands are disabled on the row.
@@ -579,18 +579,18 @@ void TestViewWeeklySchedules::overviewCommandsAndRights()
     QVERIFY(enabledItems(view.prepareContextMenu(readerRow, column), QStringLiteral("M_saisie_modele_semaine_")).isEmpty());
     view.Affectation_semaine(); // nothing opens, nothing changes
     shared() = saved;
-    QCOMPARE(weekTemplate(store, m_onTemplates, QDate(2025, 12, 1)).value_or(0), chosen);
+    QCOMPARE(persons::weekTemplate(store, m_onTemplates, QDate(2025, 12, 1)).value_or(0), chosen);
 
     // Printed: the title, the names, the footer on each page.
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         QSKIP("pdftotext is needed to read the pages back");
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.table = view.table()->table();
     job.footer = QStringLiteral("Page &P de &N");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("rotation.pdf"));
-    QCOMPARE(reports::savePeriodTablePdf(job, pdf), 1);
+    QCOMPARE(savePeriodTablePdf(job, pdf), 1);
     QProcess read;
     read.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(read.waitForFinished(60000));

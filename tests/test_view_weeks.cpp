@@ -4,7 +4,7 @@
 // checks, the list with its duplication, the rights, and the printed page.
 #include "support/testdb.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/sharedvalues.h"
 #include "store/errors.h"
 #include "store/store.h"
@@ -18,6 +18,7 @@
 #include "weeks/views/templateview.h"
 #include "weeks/views/weekgridview.h"
 #include "weeks/views/weekprint.h"
+#include "widgets/printpreview.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // answered with a month without differences.
 #include "reports/views/workbookexportview.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
+#include "app/mainwindow.h"
 #include "support/countschool.h"
 
 #include <QAbstractButton>

@@ -4,10 +4,10 @@
 // found again, deleted), whole weeks copied between schedules, the rotation
 // overview, and the command line's contract.
 #include "calendar/personyear.h"
-#include "reports/periodtable.h"
+#include "office/periodtable.h"
 #include "shell/refusal.h"
 #include "shell/rights.h"
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 #include "staff/rotation.h"
 #include "staff/rotationoverview.h"
 #include "support/fixtures.h"
@@ -225,12 +225,12 @@ void TestWeeklySchedules::rotationStorage()
     Store &store = db.store();
     const Fixture f = writeFixture(store);
     // The holiday week already has a template; week 16/09 has another one.
-    assignWeekTemplate(store, f.other, QDate(2024, 10, 21), f.templateC);
-    assignWeekTemplate(store, f.other, QDate(2024, 9, 16), f.templateC);
+    persons::assignWeekTemplate(store, f.other, QDate(2024, 10, 21), f.templateC);
+    persons::assignWeekTemplate(store, f.other, QDate(2024, 9, 16), f.templateC);
     const auto before = annualWeeks(store, f.other);
 
     int weeks = 0;
-    const PlanningChange change =
+    const persons::PlanningChange change =
         assignRotation(store, f.other, QDate(2024, 9, 2), QDate(2024, 11, 9), {f.templateA, 0, f.templateB}, &weeks);
     QCOMPARE(weeks, 8);
     const QList<QPair<QDate, qint64>> expected = {
@@ -243,9 +243,9 @@ void TestWeeklySchedules::rotationStorage()
     QCOMPARE(count(store, QStringLiteral("Horaire annuel")), 9);
 
     // Undone and redone whole.
-    applyPlanningChange(store, change, false);
+    persons::applyPlanningChange(store, change, false);
     QCOMPARE(annualWeeks(store, f.other), before);
-    applyPlanningChange(store, change, true);
+    persons::applyPlanningChange(store, change, true);
     QCOMPARE(annualWeeks(store, f.other), expected);
 
     // Refusals write nothing.
@@ -257,14 +257,14 @@ void TestWeeklySchedules::rotationStorage()
     QCOMPARE(annualWeeks(store, f.fixed).size(), 0);
 
     // The weeks of a period, then every week of every year.
-    assignWeekTemplate(store, f.other, QDate(2023, 9, 4), f.templateA); // a past school year
-    const PlanningChange cleared = clearAssignments(store, f.other, QDate(2024, 9, 9), QDate(2024, 9, 21));
-    QCOMPARE(cleared.removedCount(RowTable::annualWeeks()), 2);
+    persons::assignWeekTemplate(store, f.other, QDate(2023, 9, 4), f.templateA); // a past school year
+    const persons::PlanningChange cleared = clearAssignments(store, f.other, QDate(2024, 9, 9), QDate(2024, 9, 21));
+    QCOMPARE(cleared.removedCount(persons::RowTable::annualWeeks()), 2);
     QCOMPARE(annualWeeks(store, f.other).size(), 8);
-    const PlanningChange all = removeAllAssignments(store, f.other);
-    QCOMPARE(all.removedCount(RowTable::annualWeeks()), 8);
+    const persons::PlanningChange all = removeAllAssignments(store, f.other);
+    QCOMPARE(all.removedCount(persons::RowTable::annualWeeks()), 8);
     QVERIFY(annualWeeks(store, f.other).isEmpty());
-    applyPlanningChange(store, all, false);
+    persons::applyPlanningChange(store, all, false);
     QCOMPARE(annualWeeks(store, f.other).size(), 8);
 }
 
@@ -274,7 +274,7 @@ void TestWeeklySchedules::modifiedWeeks()
     TestDatabase db(test::fetchEngine(engine));
     Store &store = db.store();
     const Fixture f = writeFixture(store);
-    assignWeekTemplate(store, f.other, QDate(2024, 9, 16), f.templateA);
+    persons::assignWeekTemplate(store, f.other, QDate(2024, 9, 16), f.templateA);
     const auto &table = weeks::ActivityTable::modifiedWeeks();
 
     // The week of a day: Saturday -> its Monday, Sunday -> the next Monday.
@@ -299,7 +299,7 @@ void TestWeeklySchedules::modifiedWeeks()
     QCOMPARE(count(store, QStringLiteral("Semaine_modifie")), 1);
 
     // From the fixed weekly planning of a fixed-hours person (whatever template).
-    assignWeekTemplate(store, f.fixed, QDate(2024, 9, 16), f.templateA);
+    persons::assignWeekTemplate(store, f.fixed, QDate(2024, 9, 16), f.templateA);
     const weeks::OpenedWeek fromFixed = weeks::openModifiedWeek(store, f.fixed, QDate(2024, 9, 16));
     const QList<weeks::Activity> fixedRows = weeks::activitiesOf(store, table, fromFixed.week.id);
     QCOMPARE(fixedRows.size(), 2);
@@ -364,13 +364,13 @@ void TestWeeklySchedules::overview()
     TestDatabase db(test::fetchEngine(engine));
     Store &store = db.store();
     const Fixture f = writeFixture(store);
-    assignWeekTemplate(store, f.person, QDate(2024, 10, 14), f.templateA);
-    assignWeekTemplate(store, f.person, QDate(2024, 9, 2), f.templateA); // before the hiring: stays grey
-    assignWeekTemplate(store, f.other, QDate(2024, 9, 9), f.templateB);
-    assignWeekTemplate(store, f.other, QDate(2024, 9, 16), f.templateC);
+    persons::assignWeekTemplate(store, f.person, QDate(2024, 10, 14), f.templateA);
+    persons::assignWeekTemplate(store, f.person, QDate(2024, 9, 2), f.templateA); // before the hiring: stays grey
+    persons::assignWeekTemplate(store, f.other, QDate(2024, 9, 9), f.templateB);
+    persons::assignWeekTemplate(store, f.other, QDate(2024, 9, 16), f.templateC);
 
     RotationOverview o = buildRotationOverview(store, 2024);
-    const reports::PeriodTable &t = o.table;
+    const PeriodTable &t = o.table;
     // Persons not on fixed hours, by name; every week of the year.
     QCOMPARE(t.rowCount(), 2);
     QCOMPARE(t.row(0).label, QStringLiteral("Bernard Anne"));

@@ -6,7 +6,7 @@
 
 #include "shell/refusal.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "weeks/activity.h"

@@ -8,8 +8,8 @@
 // refused); progress that cancels before anything is written; and the
 // command line's exits.
 #include "reports/workbooks.h"
-#include "reports/xmltree.h"
-#include "reports/zippackage.h"
+#include "office/xmltree.h"
+#include "office/zippackage.h"
 #include "shell/refusal.h"
 #include "support/countschool.h"
 #include "tracking/actualhours.h"
@@ -160,9 +160,9 @@ ExportResult run(Store &s, WorkbookKind kind, const QString &folder, const QStri
 // instructions that must survive.
 void writeTemplate(const QString &path)
 {
-    weeks::GridSheet model(125, 62);
+    GridSheet model(125, 62);
     model.name = QStringLiteral("Modèle agent");
-    for (weeks::SheetCell &c : model.cells)
+    for (SheetCell &c : model.cells)
         c.border = false;
     model.at(0, 0).text = QStringLiteral("CONSEIL GÉNÉRAL - FICHE HORAIRE");
     model.at(1, 0).text = QStringLiteral("NOM DE L'AGENT");
@@ -171,10 +171,10 @@ void writeTemplate(const QString &path)
     model.at(99, 0).text = QStringLiteral("TOTAL DES HEURES DE L'ANNÉE"); // row 100
     model.columnWidths = QVector<double>(62, 3.0);
     model.columnWidths[0] = 40;
-    weeks::GridSheet notes(2, 1);
+    GridSheet notes(2, 1);
     notes.name = QStringLiteral("Consignes");
     notes.at(0, 0).text = QStringLiteral("Renvoyer avant le 30 septembre.");
-    weeks::writeXlsx(path, {model, notes});
+    writeXlsx(path, {model, notes});
 }
 
 struct CliRun {

@@ -1,6 +1,6 @@
 #include "admin/tablerepairs.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 #include <QSqlQuery>
 

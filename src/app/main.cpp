@@ -1,9 +1,9 @@
 // The desktop program: start-up in its fixed order, then the main window's
 // event loop.
 #include "shell/startup.h"
-#include "shell/views/errorbox.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/startupsequence.h"
+#include "widgets/errorbox.h"
+#include "app/mainwindow.h"
+#include "app/startupsequence.h"
 #include "store/store.h"
 #include "store/workstation.h"
 

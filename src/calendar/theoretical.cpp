@@ -1,6 +1,6 @@
 #include "calendar/theoretical.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 
 #include "calendar/classification.h"
-#include "calendar/demo.h"
+#include "demo/demo.h"
 #include "calendar/personyear.h"
 #include "calendar/publicholidays.h"
 #include "calendar/schoolcalendar.h"
@@ -181,9 +181,9 @@ int hourCount(const QStringList &args, const QString &db, QTextStream &out)
     return cli::Ok;
 }
 
-int demo(const QStringList &args, const QString &db, QTextStream &out)
+int demoCommand(const QStringList &args, const QString &db, QTextStream &out)
 {
-    DemoOptions options;
+    demo::DemoOptions options;
     QStringList seen; // each option once: a repeated one is a mistake, not the last word
     for (int i = 0; i < args.size(); ++i) {
         bool ok = false;
@@ -206,7 +206,7 @@ int demo(const QStringList &args, const QString &db, QTextStream &out)
         throw UsageError{QStringLiteral("demo demande --db FICHIER")};
     cli::requireExistingFolder(db);
     const ConnectionConfig config = ConnectionConfig::fromLocator(db);
-    DemoSummary summary;
+    demo::DemoSummary summary;
     // A new database: the schema and the whole school are built together and
     // put in place at once. When a database is already there (made before, or
     // by another command meanwhile), the school goes into it only if it is
@@ -215,7 +215,7 @@ int demo(const QStringList &args, const QString &db, QTextStream &out)
     try {
         createNewDatabase(config, [&](Store &store) {
             schema::createDatabase(store, options.today);
-            summary = generateDemoSchool(store, options);
+            summary = demo::generateDemoSchool(store, options);
         });
         created = true;
     } catch (const StoreError &e) {
@@ -232,7 +232,7 @@ int demo(const QStringList &args, const QString &db, QTextStream &out)
         const qint64 staff = store.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Store::q(QStringLiteral("Personnel")))).toLongLong();
         if (staff > 0)
             throw UsageError{QStringLiteral("la base %1 contient déjà du personnel : la démonstration demande une base neuve").arg(config.describe())};
-        summary = generateDemoSchool(store, options);
+        summary = demo::generateDemoSchool(store, options);
         work.commit();
     }
     printJson(out, {{QStringLiteral("school_year"), summary.schoolYear},
@@ -269,7 +269,7 @@ int runCalendarCommand(const QString &command, const QStringList &args, const QS
     if (command == QLatin1String("hour-count"))
         return hourCount(args, dbLocator, out);
     if (command == QLatin1String("demo"))
-        return demo(args, dbLocator, out);
+        return demoCommand(args, dbLocator, out);
     handled = false;
     return cli::Ok;
 }

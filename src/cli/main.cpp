@@ -4,7 +4,7 @@
 // database failure: exit code 1.
 #include "cli/commands.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "store/database.h"
 #include "store/errors.h"

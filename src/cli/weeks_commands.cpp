@@ -50,7 +50,7 @@ int rotation(const QStringList &args, const QString &db, QTextStream &out)
     int weeks = 0;
     try {
         if (clear)
-            weeks = staff::clearAssignments(store, person, first, last).removedCount(staff::RowTable::annualWeeks());
+            weeks = staff::clearAssignments(store, person, first, last).removedCount(persons::RowTable::annualWeeks());
         else
             staff::assignRotation(store, person, first, last, templates, &weeks);
     } catch (const Refusal &r) {

@@ -2,7 +2,7 @@
 
 #include "permanence/permanencetable.h"
 #include "shell/refusal.h"
-#include "staff/personnel.h"
+#include "persons/persons.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -115,7 +115,7 @@ OnCallTable loadOnCallTable(Store &store, int year, const SharedValues &values)
             const QString nom = Store::text(r.value(1)).trimmed(), prenom = Store::text(r.value(2)).trimmed();
             p.name = (nom + QLatin1Char(' ') + prenom).trimmed();
             p.toolTip = personToolTip(p.name, categoryNames.value(r.value(3).toLongLong()), Store::date(r.value(4)), Store::date(r.value(5)));
-            keys.emplace_back(staff::foldForSearch(nom) + QChar(1) + staff::foldForSearch(prenom), table.persons.size());
+            keys.emplace_back(persons::foldForSearch(nom) + QChar(1) + persons::foldForSearch(prenom), table.persons.size());
             table.persons.push_back(std::move(p));
         }
     }

@@ -1,9 +1,9 @@
 #include "permanence/permanencedays.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "shell/rights.h"
-#include "staff/personnel.h"
+#include "persons/persons.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -130,7 +130,7 @@ bool mayChangePerson(Store &store, qint64 person, const SharedValues &values)
 {
     if (!rightsApply(values))
         return true;
-    const std::optional<qint64> category = staff::personCategory(store, person);
+    const std::optional<qint64> category = persons::personCategory(store, person);
     return category && canWrite(store, *category, values);
 }
 
@@ -176,7 +176,7 @@ RecordRows personDayRecordRows(qint64 numero)
              {numero});
 }
 
-staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord &day, RecordVersion *version)
+persons::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord &day, RecordVersion *version)
 {
     if (!day.type)
         throw Refusal(noTypeTitle(), noTypeMessage());
@@ -196,7 +196,7 @@ staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord
     // A stored day is checked against the version its dialog read, inside
     // the same piece of work as the change.
     VersionedSave save(store, personDayRecordRows(day.numero), day.numero > 0 ? version : nullptr);
-    staff::PlanningChange change = staff::recordPermanenceChange(store, {person}, [&] {
+    persons::PlanningChange change = persons::recordPermanenceChange(store, {person}, [&] {
         const bool existing = day.numero > 0
             && store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND %3 = ?").arg(q("Numero jour"), q("Jours_travailles"), q("Code personnel")),
                             {day.numero, person})
@@ -225,7 +225,7 @@ staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord
     return change;
 }
 
-staff::PlanningChange pastePersonDays(Store &store, const QList<PasteItem> &items, bool cut)
+persons::PlanningChange pastePersonDays(Store &store, const QList<PasteItem> &items, bool cut)
 {
     if (items.isEmpty())
         return {};
@@ -266,7 +266,7 @@ staff::PlanningChange pastePersonDays(Store &store, const QList<PasteItem> &item
     }
     for (const PasteItem &item : items)
         ensurePersonExists(store, item.person);
-    return staff::recordPermanenceChange(store, persons, [&] {
+    return persons::recordPermanenceChange(store, persons, [&] {
         for (const PasteItem &item : items) {
             const Source &s = sources[item.source];
             store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q("Jours_travailles"), q("Code personnel"), q("Jour")),
@@ -304,7 +304,7 @@ QList<PasteItem> pasteConflicts(Store &store, const QList<PasteItem> &items)
     return conflicts;
 }
 
-staff::PlanningChange removePersonDays(Store &store, const QList<PasteItem> &targets)
+persons::PlanningChange removePersonDays(Store &store, const QList<PasteItem> &targets)
 {
     QList<qint64> persons;
     for (const PasteItem &t : targets)
@@ -312,25 +312,25 @@ staff::PlanningChange removePersonDays(Store &store, const QList<PasteItem> &tar
             persons << t.person;
     for (qint64 p : persons)
         ensureMayChangePerson(store, p);
-    return staff::recordPermanenceChange(store, persons, [&] {
+    return persons::recordPermanenceChange(store, persons, [&] {
         for (const PasteItem &t : targets)
             store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q("Jours_travailles"), q("Code personnel"), q("Jour")),
                        {t.person, t.day});
     });
 }
 
-staff::PlanningChange copyPersonDays(Store &store, qint64 source, qint64 target)
+persons::PlanningChange copyPersonDays(Store &store, qint64 source, qint64 target)
 {
     if (source == target)
         throw Refusal(tr("Erreur"), tr("Vous ne pouvez pas copier les jours de permanence d'une personne sur elle même !"));
     ensureMayChangePerson(store, target);
-    const std::optional<staff::PersonRecord> person = staff::readPerson(store, target);
+    const std::optional<persons::ContractPeriod> person = persons::contractPeriod(store, target);
     if (!person)
         throw Refusal(tr("Erreur"), tr("Cette personne n'existe plus."));
     const QList<DayRecord> days = readPersonDays(store, source);
     if (days.isEmpty())
         throw Refusal(tr("Information"), tr("Cette personne n'a pas de jour de permanence défini."));
-    return staff::recordPermanenceChange(store, {target}, [&] {
+    return persons::recordPermanenceChange(store, {target}, [&] {
         store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q("Jours_travailles"), q("Code personnel")), {target});
         QSet<qint64> taken;
         for (const DayRecord &d : days) {

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "shell/sharedvalues.h"
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 #include "store/optimistic.h"
 
 #include <QDate>
@@ -82,7 +82,7 @@ int personDayCount(Store &store, qint64 person);
 // With `version` (personDayRecordRows, read when the dialog opened the day), a
 // stored day that another workstation changed or deleted meanwhile is not
 // written (RecordChanged).
-staff::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord &day, RecordVersion *version = nullptr);
+persons::PlanningChange savePersonDay(Store &store, qint64 person, const DayRecord &day, RecordVersion *version = nullptr);
 // The values of a stored day (`Numero jour`) that savePersonDay writes.
 RecordRows personDayRecordRows(qint64 numero);
 
@@ -98,13 +98,13 @@ struct PasteItem {
 // written, so a day pasted onto itself stays. Refusals: a source that no
 // longer exists ("La journée de permanence à coller n'existe plus."), no
 // right on a person.
-staff::PlanningChange pastePersonDays(Store &store, const QList<PasteItem> &items, bool cut);
+persons::PlanningChange pastePersonDays(Store &store, const QList<PasteItem> &items, bool cut);
 // The dates among `items` where the target person already has a day that is
 // not one of the sources (the paste would overwrite it).
 QList<PasteItem> pasteConflicts(Store &store, const QList<PasteItem> &items);
 
 // Removes the days of several persons and dates as one piece of work.
-staff::PlanningChange removePersonDays(Store &store, const QList<PasteItem> &targets);
+persons::PlanningChange removePersonDays(Store &store, const QList<PasteItem> &targets);
 
 // "Copier les jours de permanence depuis...": every day of `target` (of any
 // year) is removed, and each day of `source` inside the target's contract
@@ -112,6 +112,6 @@ staff::PlanningChange removePersonDays(Store &store, const QList<PasteItem> &tar
 // same person ("Vous ne pouvez pas copier les jours de permanence d'une
 // personne sur elle même !"), a source without days ("Cette personne n'a
 // pas de jour de permanence défini."), no right on the target.
-staff::PlanningChange copyPersonDays(Store &store, qint64 source, qint64 target);
+persons::PlanningChange copyPersonDays(Store &store, qint64 source, qint64 target);
 
 } // namespace calvenor::permanence

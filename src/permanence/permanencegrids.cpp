@@ -1,7 +1,7 @@
 #include "permanence/permanencegrids.h"
 
 #include "calendar/publicholidays.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -60,9 +60,9 @@ QString totalText(int days, float hours)
     return QStringLiteral("%1 j - %2").arg(days).arg(dayHoursText(hours));
 }
 
-reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const PermanenceGridOptions &o)
+PeriodTable permanencePeriodTable(const PermanenceTable &table, const PermanenceGridOptions &o)
 {
-    reports::PeriodTable t;
+    PeriodTable t;
     t.title = o.title;
     t.corner = tr("Personnel");
     t.setHeaderRowCount(3);
@@ -75,7 +75,7 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
     if (!table.range.isValid())
         return t;
 
-    QVector<reports::PeriodColumn> columns;
+    QVector<PeriodColumn> columns;
     columns.reserve(table.range.dayCount() + 1);
     // The French names, taken once (a school year has 365 columns).
     QStringList months, longDays, shortDays;
@@ -89,7 +89,7 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
     for (QDate d = table.range.first; d <= table.range.last; d = d.addDays(1)) {
         const QString day = two(d.day());
         const QString month = months[d.month() - 1];
-        reports::PeriodColumn c(d, {month + QLatin1Char(' ') + two(d.year() % 100), shortDays[d.dayOfWeek() - 1], day},
+        PeriodColumn c(d, {month + QLatin1Char(' ') + two(d.year() % 100), shortDays[d.dayOfWeek() - 1], day},
                                 longDays[d.dayOfWeek() - 1] + QLatin1Char(' ') + day + QLatin1Char(' ') + month + QLatin1Char(' ')
                                     + QString::number(d.year()));
         if (o.publicHolidays.contains(d.toJulianDay())) {
@@ -100,19 +100,19 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
         }
         columns.push_back(std::move(c));
     }
-    reports::PeriodColumn total(QDate(), {tr("Total"), QString(), QString()}, tr("Journées de permanence et heures de la période"));
+    PeriodColumn total(QDate(), {tr("Total"), QString(), QString()}, tr("Journées de permanence et heures de la période"));
     total.width = 90;
     columns.push_back(total);
 
     // The rows first, then the columns: the cells are made once, in one piece.
     for (const TablePerson &p : table.persons) {
-        reports::PeriodRow row(p.code, p.name);
+        PeriodRow row(p.code, p.name);
         row.readOnly = p.level != AccessLevel::Ecriture;
         row.toolTip = personToolTip(p.name, p.categoryName, p.debut, p.fin);
         t.addRow(row);
     }
     // The persons of each day.
-    reports::PeriodRow footer(0, tr("Total"));
+    PeriodRow footer(0, tr("Total"));
     footer.readOnly = true;
     footer.bold = true;
     const int footerRow = t.addRow(footer);
@@ -127,15 +127,15 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
         for (const TableDay &d : table.days[i]) {
             // The tooltip is composed when asked (permanenceCellToolTip): the
             // looks stay few and shared however many days the table holds.
-            reports::CellLook look(cellText(d, o.detailed), o.day);
+            CellLook look(cellText(d, o.detailed), o.day);
             look.centred = !o.detailed;
             // The day itself is found again in the table's data (PermanenceTable::dayAt):
             // no value per cell, which would double the table's memory.
             t.setLook(r, int(table.range.first.daysTo(d.jour)), t.lookId(look));
         }
-        reports::CellLook sum(totalText(p.dayCount, p.hours));
+        CellLook sum(totalText(p.dayCount, p.hours));
         sum.centred = true;
-        t.setCell(r, totalColumn, reports::PeriodCell(sum));
+        t.setCell(r, totalColumn, PeriodCell(sum));
         days += p.dayCount;
         hours += p.hours;
     }
@@ -143,21 +143,21 @@ reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const P
     for (std::size_t c = 0; c < table.perDay.size(); ++c) {
         if (table.perDay[c] == 0)
             continue;
-        reports::CellLook look(QString::number(table.perDay[c]));
+        CellLook look(QString::number(table.perDay[c]));
         look.centred = true;
         look.bold = true;
-        t.setCell(r, int(c), reports::PeriodCell(look));
+        t.setCell(r, int(c), PeriodCell(look));
     }
-    reports::CellLook sum(totalText(days, hours));
+    CellLook sum(totalText(days, hours));
     sum.centred = true;
     sum.bold = true;
-    t.setCell(r, totalColumn, reports::PeriodCell(sum));
+    t.setCell(r, totalColumn, PeriodCell(sum));
     return t;
 }
 
-reports::PeriodTable onCallPeriodTable(const OnCallTable &table, ColourValue onCallColour)
+PeriodTable onCallPeriodTable(const OnCallTable &table, ColourValue onCallColour)
 {
-    reports::PeriodTable t;
+    PeriodTable t;
     t.title = tr("Planning des astreintes");
     t.corner = tr("Personnel");
     t.setHeaderRowCount(2);
@@ -167,33 +167,33 @@ reports::PeriodTable onCallPeriodTable(const OnCallTable &table, ColourValue onC
     t.columnWidth = 21;
     t.rowHeight = 18;
     t.stretchColumns = true;
-    QVector<reports::PeriodColumn> columns;
+    QVector<PeriodColumn> columns;
     for (const QDate &s : table.saturdays)
-        columns.push_back(reports::PeriodColumn(
+        columns.push_back(PeriodColumn(
             s, {french().toString(s, QStringLiteral("MMM yyyy")), QStringLiteral("%1").arg(isoWeekNumber(s), 2, 10, QLatin1Char('0'))},
             tr("Week-end du %1 au %2").arg(s.toString(QStringLiteral("dd/MM/yyyy")), s.addDays(1).toString(QStringLiteral("dd/MM/yyyy")))));
-    reports::PeriodColumn total(QDate(), {tr("Total"), QString()}, tr("Week-ends d'astreinte de l'année scolaire"));
+    PeriodColumn total(QDate(), {tr("Total"), QString()}, tr("Week-ends d'astreinte de l'année scolaire"));
     total.width = 48;
     columns.push_back(total);
     t.setColumns(std::move(columns));
     const int totalColumn = t.columnCount() - 1;
     for (std::size_t i = 0; i < table.persons.size(); ++i) {
         const OnCallPerson &p = table.persons[i];
-        reports::PeriodRow row(p.code, p.name);
+        PeriodRow row(p.code, p.name);
         row.readOnly = p.level != AccessLevel::Ecriture;
         row.toolTip = p.toolTip;
         const int r = t.addRow(row);
         for (int c : table.marks[i]) {
             const QDate &s = table.saturdays[std::size_t(c)];
-            reports::CellLook look(QStringLiteral(" X"), onCallColour,
+            CellLook look(QStringLiteral(" X"), onCallColour,
                                    tr("%1 - astreinte du week-end du %2").arg(p.name, s.toString(QStringLiteral("dd/MM/yyyy"))));
             look.centred = true;
-            t.setCell(r, c, reports::PeriodCell(look, 1));
+            t.setCell(r, c, PeriodCell(look, 1));
         }
-        reports::CellLook sum(QString::number(p.count));
+        CellLook sum(QString::number(p.count));
         sum.centred = true;
         sum.bold = true;
-        t.setCell(r, totalColumn, reports::PeriodCell(sum));
+        t.setCell(r, totalColumn, PeriodCell(sum));
     }
     return t;
 }

@@ -1,11 +1,11 @@
 // The permanence table and the on-call planning as persons x periods tables
-// (reports/periodtable.h), ready for the table widget, the printer and the
+// (office/periodtable.h), ready for the table widget, the printer and the
 // workbook export.
 #pragma once
 
 #include "permanence/oncall.h"
 #include "permanence/permanencetable.h"
-#include "reports/periodtable.h"
+#include "office/periodtable.h"
 #include "shell/sharedvalues.h"
 
 #include <QSet>
@@ -30,7 +30,7 @@ PermanenceGridOptions permanenceGridOptions(Store &store, bool detailed, const S
 // week-ends and public holidays shaded), a last column of each person's days
 // and hours, and a last row (key 0, read-only) counting the persons of each
 // day. A day's cell carries its `Numero jour` as value.
-reports::PeriodTable permanencePeriodTable(const PermanenceTable &table, const PermanenceGridOptions &options);
+PeriodTable permanencePeriodTable(const PermanenceTable &table, const PermanenceGridOptions &options);
 
 // The tooltip and status text of a cell of that table: the person, the day's
 // type, times, hours and comment; a total's text; the persons of a day.
@@ -42,6 +42,6 @@ QString totalText(int days, float hours);
 // One row per person who may be on call, one column per Saturday (two header
 // rows: month, week number; the Saturday's date as tooltip), a last column
 // "Total"; a weekend on call shows " X" in `onCallColour`, value 1.
-reports::PeriodTable onCallPeriodTable(const OnCallTable &table, ColourValue onCallColour);
+PeriodTable onCallPeriodTable(const OnCallTable &table, ColourValue onCallColour);
 
 } // namespace calvenor::permanence

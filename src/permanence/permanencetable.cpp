@@ -1,7 +1,7 @@
 #include "permanence/permanencetable.h"
 
-#include "calendar/timevalues.h"
-#include "staff/personnel.h"
+#include "store/timevalues.h"
+#include "persons/persons.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
@@ -222,7 +222,7 @@ PermanenceTable loadPermanenceTable(Store &store, const TableOptions &options, c
             p.debut = Store::date(r.value(4));
             p.fin = Store::date(r.value(5));
             p.categoryName = categoryNames.value(p.category);
-            sortKeys.emplace_back(staff::foldForSearch(nom), staff::foldForSearch(prenom));
+            sortKeys.emplace_back(persons::foldForSearch(nom), persons::foldForSearch(prenom));
             candidates.push_back(std::move(p));
         }
     }

@@ -1,7 +1,7 @@
 #include "reports/catalogue.h"
 
 #include "calendar/theoretical.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/school.h"
 
 #include <QCoreApplication>

@@ -22,6 +22,7 @@
 
 #include "reports/listreport.h"
 #include "shell/refusal.h"
+#include "shell/reportrequest.h"
 #include "shell/sharedvalues.h"
 #include "staff/annualplanning.h"
 #include "staff/authorisationform.h"
@@ -61,29 +62,9 @@ const std::vector<ReportInfo> &catalogue();
 // Null for a number that is not in the catalogue.
 const ReportInfo *findReport(int number);
 
-// Typed filters of a report.
-struct ReportSelection {
-    std::optional<qint64> person;
-    QDate from;
-    QDate to;
-    QDate week; // a Monday
-    std::optional<qint64> authorisation;
-};
-
-// What the opening view shows that the database does not hold.
-struct ReportContext {
-    QDate today = QDate::currentDate();
-    // Report 9: the record's theoretical hours as shown ("1607:00"); by
-    // default the stored `Total_heure_theorique`.
-    std::optional<QString> annualHoursText;
-    // Report 9: the logo file; by default the workstation's setting.
-    std::optional<QString> logoPath;
-    // Report 5: "Afficher les semaines écoulées".
-    bool showElapsed = true;
-    // Report 23: "1" prints each day under its week, "0" the weeks' totals
-    // only; empty (nobody answered yet) prints as "0".
-    QString detailFlag;
-};
+// The request of a printing command (shell/reportrequest.h).
+using calvenor::ReportContext;
+using calvenor::ReportSelection;
 
 // Report 5: the annual planning of one person, as the staff view lays it out.
 struct PlanningReport {

@@ -5,7 +5,7 @@
 #include "reports/catalogue.h"
 
 #include "calendar/theoretical.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/school.h"
 #include "shell/rights.h"
 #include "staff/personnel.h"
@@ -383,7 +383,7 @@ ListReport hoursStatementReport(Store &store, std::optional<qint64> person, cons
         if (pr.sortKey.isEmpty()) {
             pr.nom = Store::text(row.value(6)).trimmed();
             pr.prenom = Store::text(row.value(7)).trimmed();
-            pr.sortKey = staff::foldForSearch(pr.nom) + QChar(1) + staff::foldForSearch(pr.prenom) + QChar(1);
+            pr.sortKey = persons::foldForSearch(pr.nom) + QChar(1) + persons::foldForSearch(pr.prenom) + QChar(1);
         }
         const qint64 key = row.value(0).toLongLong();
         const QDate monday = Store::date(row.value(2));

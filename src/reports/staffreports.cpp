@@ -2,7 +2,7 @@
 // visits (report 2) and the three registers (reports 19, 20, 21).
 #include "reports/catalogue.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/school.h"
 #include "shell/rights.h"
 #include "staff/personnel.h"
@@ -95,7 +95,7 @@ struct PersonKey {
     QString foldedNom, foldedPrenom;
     PersonKey() = default;
     PersonKey(QString n, QString p, qint64 c)
-        : nom(std::move(n)), prenom(std::move(p)), code(c), foldedNom(staff::foldForSearch(nom)), foldedPrenom(staff::foldForSearch(prenom))
+        : nom(std::move(n)), prenom(std::move(p)), code(c), foldedNom(persons::foldForSearch(nom)), foldedPrenom(persons::foldForSearch(prenom))
     {
     }
 };

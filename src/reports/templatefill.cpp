@@ -6,8 +6,8 @@
 // itself stays or goes as the authority's form wants.
 #include "reports/workbookform.h"
 
-#include "reports/xmltree.h"
-#include "reports/zippackage.h"
+#include "office/xmltree.h"
+#include "office/zippackage.h"
 #include "shell/refusal.h"
 
 #include <QCoreApplication>

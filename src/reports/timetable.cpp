@@ -239,7 +239,7 @@ Timetable loadTimetable(Store &store, const TimetableRequest &request, const Tim
             continue;
         if (readable && !readable->contains(m.categorie))
             continue;
-        listed.push_back({staff::foldForSearch(m.nom) + QLatin1Char('\x01') + staff::foldForSearch(m.prenom), &p});
+        listed.push_back({persons::foldForSearch(m.nom) + QLatin1Char('\x01') + persons::foldForSearch(m.prenom), &p});
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
         if (a.key != b.key)

@@ -7,12 +7,12 @@
 // plannings, week templates, modified weeks, permanence days, public
 // holidays), never the hours actually worked.
 //
-// The timetable is a persons x periods table (reports/periodtable.h): two
+// The timetable is a persons x periods table (office/periodtable.h): two
 // header rows (the day, the time every two hours, or four in a week) over 32
 // half-hour columns a day from 06:00 to 22:00.
 #pragma once
 
-#include "reports/periodtable.h"
+#include "office/periodtable.h"
 
 #include <QDate>
 #include <QHash>

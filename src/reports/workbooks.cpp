@@ -2,7 +2,7 @@
 
 #include "calendar/classification.h"
 #include "calendar/schoolcalendar.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/school.h"
 #include "shell/refusal.h"
 #include "staff/personnel.h"
@@ -137,10 +137,10 @@ std::vector<Employee> readEmployees(Store &store, bool employeesOnly, const std:
     }
     // Name then first name, accents and case folded; equal names by code.
     std::stable_sort(list.begin(), list.end(), [](const Employee &a, const Employee &b) {
-        const QString fa = staff::foldForSearch(a.nom), fb = staff::foldForSearch(b.nom);
+        const QString fa = persons::foldForSearch(a.nom), fb = persons::foldForSearch(b.nom);
         if (fa != fb)
             return fa < fb;
-        const QString pa = staff::foldForSearch(a.prenom), pb = staff::foldForSearch(b.prenom);
+        const QString pa = persons::foldForSearch(a.prenom), pb = persons::foldForSearch(b.prenom);
         if (pa != pb)
             return pa < pb;
         return a.code < b.code;

@@ -229,6 +229,19 @@ RecordRows settingsRecordRows()
         .add(QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(col(u("Date")), col(u("TRAVAIL")), col(u("Description")), col(u("Jour_ferie"))));
 }
 
+QList<SectorColour> sectorColours(Store &store)
+{
+    QList<SectorColour> list;
+    for (const bool activity : {true, false}) {
+        const QString table = activity ? QStringLiteral("Secteur_activite") : QStringLiteral("Secteur_geographique");
+        QSqlQuery q = store.select(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1, %4")
+                                       .arg(col(QStringLiteral("Nom")), col(QStringLiteral("Couleur")), Store::q(table), col(QStringLiteral("Numero secteur"))));
+        while (q.next())
+            list.append({activity, Store::text(q.value(0)), colour(q.value(1))});
+    }
+    return list;
+}
+
 SoftwareSettings loadSettings(Store &store, RecordVersion *version)
 {
     if (version) {

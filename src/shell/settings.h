@@ -78,6 +78,15 @@ struct SoftwareSettings {
 // Reads every setting (and, with `version`, their version for saveSettings()).
 // Throws StoreError MissingReferenceRow when a one-row table has no row.
 SoftwareSettings loadSettings(Store &store, RecordVersion *version = nullptr);
+
+// The colours of the activity sectors, then of the geographic sectors, each
+// by name: the settings warn when one is too close to a planning colour.
+struct SectorColour {
+    bool activity = true;
+    QString name;
+    ColourValue colour = 0xFFFFFF;
+};
+QList<SectorColour> sectorColours(Store &store);
 // The rows the settings view saves (the logo path aside, which belongs to the
 // workstation).
 RecordRows settingsRecordRows();

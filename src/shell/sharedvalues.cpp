@@ -1,6 +1,6 @@
 #include "shell/sharedvalues.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "store/workstation.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "calendar/schoolcalendar.h"
 #include "calendar/theoretical.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "store/errors.h"
 #include "store/store.h"
 

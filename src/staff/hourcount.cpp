@@ -1,7 +1,7 @@
 #include "staff/hourcount.h"
 
 #include "calendar/schoolcalendar.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 #include <cmath>
 

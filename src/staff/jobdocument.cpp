@@ -1,7 +1,7 @@
 #include "staff/jobdocument.h"
 
-#include "reports/xmltree.h"
-#include "reports/zippackage.h"
+#include "office/xmltree.h"
+#include "office/zippackage.h"
 
 #include <QCoreApplication>
 #include <QDir>

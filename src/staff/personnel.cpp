@@ -526,59 +526,6 @@ PersonRecord blankPerson(const CreationValues &creation, const StaffSettings &se
 
 // ---------------------------------------------------------------------------
 
-QString foldForSearch(const QString &text)
-{
-    // Plain ASCII (most names) needs no decomposition: lower case, and the
-    // grave accent read as the apostrophe.
-    bool ascii = true;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) {
-        QString out = text.toLower();
-        out.replace(QLatin1Char('`'), QLatin1Char('\''));
-        return out;
-    }
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        switch (c.category()) {
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-            continue;
-        default:
-            break;
-        }
-        switch (c.unicode()) {
-        case 0x0152: // Œ
-        case 0x0153: // œ
-            out += QStringLiteral("oe");
-            continue;
-        case 0x00C6: // Æ
-        case 0x00E6: // æ
-            out += QStringLiteral("ae");
-            continue;
-        case 0x00DF: // ß
-            out += QStringLiteral("ss");
-            continue;
-        case 0x2019: // ’
-        case 0x2018: // ‘
-        case 0x02BC: // ʼ
-        case 0x00B4: // ´
-        case 0x0060: // `
-            out += QLatin1Char('\'');
-            continue;
-        default:
-            break;
-        }
-        out += c.toCaseFolded();
-    }
-    return out;
-}
 
 QList<PersonListRow> listPersons(Store &store, const PersonListOptions &options, const SharedValues &values)
 {
@@ -601,7 +548,7 @@ QList<PersonListRow> listPersons(Store &store, const PersonListOptions &options,
 
     // The typed text never reaches the engine: the engines fold case and
     // accents differently (SQLite only for ASCII), so names are compared here.
-    const QString start = foldForSearch(options.startOfName.trimmed());
+    const QString start = persons::foldForSearch(options.startOfName.trimmed());
     struct Sorted {
         QString nom;
         QString prenom;
@@ -619,10 +566,10 @@ QList<PersonListRow> listPersons(Store &store, const PersonListOptions &options,
         r.fin = Store::date(q.value(5));
         r.employeur = Store::text(q.value(6));
         r.libelleEmploi = Store::text(q.value(7));
-        const QString nom = foldForSearch(r.nom.trimmed());
+        const QString nom = persons::foldForSearch(r.nom.trimmed());
         if (!start.isEmpty() && !nom.startsWith(start))
             continue;
-        rows.push_back({nom, foldForSearch(r.prenom.trimmed()), r});
+        rows.push_back({nom, persons::foldForSearch(r.prenom.trimmed()), r});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Sorted &a, const Sorted &b) {
         if (a.nom != b.nom)
@@ -645,15 +592,5 @@ QList<PersonListRow> visiblePersons(Store &store, const SharedValues &values)
     return listPersons(store, options, values);
 }
 
-std::optional<qint64> personCategory(Store &store, qint64 code)
-{
-    const QVariant category = store.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                               .arg(Store::q(QStringLiteral("Id_categorie")), Store::q(QStringLiteral("Personnel")),
-                                                    Store::q(QStringLiteral("Code personnel"))),
-                                           {code});
-    if (!category.isValid() || category.isNull())
-        return std::nullopt;
-    return category.toLongLong();
-}
 
 } // namespace calvenor::staff

@@ -9,6 +9,7 @@
 // the values cannot be stored as they are (nothing is written then).
 #pragma once
 
+#include "persons/persons.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
 #include "store/optimistic.h"
@@ -219,10 +220,6 @@ PersonRecord blankPerson(const CreationValues &creation, const StaffSettings &se
 // ---------------------------------------------------------------------------
 // The list of staff (`Recherche_personne`) and the choosers of persons.
 
-// A text for comparing names: accents, case and ligatures dropped, the
-// typographic apostrophe read as the plain one ("Lefèvre" -> "lefevre").
-QString foldForSearch(const QString &text);
-
 struct PersonListRow {
     qint64 code = 0;
     QString civilite;
@@ -249,9 +246,6 @@ struct PersonListOptions {
 // "Ecriture" when the login is in force), by name and first name.
 QList<PersonListRow> listPersons(Store &store, const PersonListOptions &options,
                                  const SharedValues &values = shared());
-
-// The person's staff category (`Id_categorie`); empty for none or an unknown person.
-std::optional<qint64> personCategory(Store &store, qint64 code);
 
 // For the choosers of another person (copies from a colleague): every person
 // the user may see, active or not.

@@ -54,22 +54,22 @@ std::map<qint64, QVariantList> annualRows(Store &store, qint64 person, const QSt
 
 // The rows as the change keeps them (the engine's own values, so that undo
 // writes back exactly what was read).
-TableChange annualChange()
+persons::TableChange annualChange()
 {
-    TableChange t;
-    t.table = &RowTable::annualWeeks();
+    persons::TableChange t;
+    t.table = &persons::RowTable::annualWeeks();
     return t;
 }
 
-PlanningChange removeRows(Store &store, qint64 person, const QString &extra, const QVariantList &extraValues)
+persons::PlanningChange removeRows(Store &store, qint64 person, const QString &extra, const QVariantList &extraValues)
 {
     Transaction work(store);
     const std::map<qint64, QVariantList> rows = annualRows(store, person, extra, extraValues);
     QVariantList values{person};
     values += extraValues;
     store.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?%3").arg(q(kAnnual), q(kPerson), extra), values);
-    PlanningChange change;
-    TableChange t = annualChange();
+    persons::PlanningChange change;
+    persons::TableChange t = annualChange();
     for (const auto &[day, row] : rows)
         t.removed << row;
     if (!t.removed.isEmpty())
@@ -90,7 +90,7 @@ QList<RotationWeek> rotationWeeks(const calendar::PersonYear &year, const QDate 
     QList<RotationWeek> weeks;
     const int n = int(positions.size());
     int p = -1; // the position last used, 0-based
-    for (QDate w = planningMonday(first), end = planningMonday(last); w <= end; w = w.addDays(7)) {
+    for (QDate w = persons::planningMonday(first), end = persons::planningMonday(last); w <= end; w = w.addDays(7)) {
         bool counts = false;
         for (int d = 0; d < 6 && !counts; ++d)
             counts = calendar::Recherche_type_journee(year, w.addDays(d)).type == calendar::daytype::Ordinaire;
@@ -104,10 +104,10 @@ QList<RotationWeek> rotationWeeks(const calendar::PersonYear &year, const QDate 
     return weeks;
 }
 
-PlanningChange assignRotation(Store &store, qint64 person, const QDate &first, const QDate &last,
+persons::PlanningChange assignRotation(Store &store, qint64 person, const QDate &first, const QDate &last,
                               const QList<qint64> &positions, int *assigned)
 {
-    if (!first.isValid() || !last.isValid() || planningMonday(last) < planningMonday(first))
+    if (!first.isValid() || !last.isValid() || persons::planningMonday(last) < persons::planningMonday(first))
         throw rotationRefusal(s("La fin de la période de rotation est antérieure à son début."));
     Transaction work(store);
     std::optional<calendar::PersonYear> year =
@@ -129,8 +129,8 @@ PlanningChange assignRotation(Store &store, qint64 person, const QDate &first, c
     const QList<RotationWeek> weeks = rotationWeeks(*year, first, last, positions);
 
     const std::map<qint64, QVariantList> before = annualRows(store, person);
-    PlanningChange change;
-    TableChange t = annualChange();
+    persons::PlanningChange change;
+    persons::TableChange t = annualChange();
     for (const RotationWeek &w : weeks) {
         const auto it = before.find(w.monday.toJulianDay());
         if (it != before.end()) {
@@ -140,7 +140,7 @@ PlanningChange assignRotation(Store &store, qint64 person, const QDate &first, c
                        {w.templateCode, person, w.monday});
             t.removed << it->second;
         } else {
-            store.insertRow(kAnnual, RowTable::annualWeeks().columns, {person, w.monday, w.templateCode});
+            store.insertRow(kAnnual, persons::RowTable::annualWeeks().columns, {person, w.monday, w.templateCode});
         }
     }
     // What was written, read back in the engine's own forms.
@@ -159,13 +159,13 @@ PlanningChange assignRotation(Store &store, qint64 person, const QDate &first, c
     return change;
 }
 
-PlanningChange clearAssignments(Store &store, qint64 person, const QDate &first, const QDate &last)
+persons::PlanningChange clearAssignments(Store &store, qint64 person, const QDate &first, const QDate &last)
 {
     return removeRows(store, person, QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(q(kMonday)),
-                      {planningMonday(first), planningMonday(last)});
+                      {persons::planningMonday(first), persons::planningMonday(last)});
 }
 
-PlanningChange removeAllAssignments(Store &store, qint64 person)
+persons::PlanningChange removeAllAssignments(Store &store, qint64 person)
 {
     return removeRows(store, person, QString(), {});
 }

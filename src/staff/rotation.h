@@ -8,7 +8,7 @@
 // transaction and returns what it changed, to be undone and redone whole.
 #pragma once
 
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 
 #include <QDate>
 #include <QList>
@@ -42,15 +42,15 @@ QList<RotationWeek> rotationWeeks(const calendar::PersonYear &year, const QDate 
 // (nothing written): an unknown person, a fixed-hours person, a period that
 // ends before it starts, no template or more than ten, an unknown template.
 // `weeks`, when given, receives the number of weeks given a template.
-PlanningChange assignRotation(Store &store, qint64 person, const QDate &first, const QDate &last,
+persons::PlanningChange assignRotation(Store &store, qint64 person, const QDate &first, const QDate &last,
                               const QList<qint64> &positions, int *weeks = nullptr);
 
 // Takes the templates away from the person's weeks from the Monday of
 // `first` to the Monday of `last`.
-PlanningChange clearAssignments(Store &store, qint64 person, const QDate &first, const QDate &last);
+persons::PlanningChange clearAssignments(Store &store, qint64 person, const QDate &first, const QDate &last);
 
 // "Suppression des modèles de semaines affectés": every template of the
 // person's weeks, of every school year.
-PlanningChange removeAllAssignments(Store &store, qint64 person);
+persons::PlanningChange removeAllAssignments(Store &store, qint64 person);
 
 } // namespace calvenor::staff

@@ -1,7 +1,7 @@
 #include "staff/rotationoverview.h"
 
 #include "shell/rights.h"
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 #include "store/store.h"
 
 #include <QCollator>
@@ -37,7 +37,7 @@ struct Queries {
 // Sunday names the next week) to the week that holds 31 August.
 QDate yearFirstMonday(int schoolYear)
 {
-    return planningMonday(QDate(schoolYear, 9, 1));
+    return persons::planningMonday(QDate(schoolYear, 9, 1));
 }
 
 QDate yearLastMonday(int schoolYear)
@@ -90,14 +90,14 @@ bool RotationOverview::outsideContract(int row, int column) const
 {
     const QDate monday = table.column(column).date;
     const auto &[debut, fin] = contracts[std::size_t(row)];
-    return (debut.isValid() && monday < planningMonday(debut)) || (fin.isValid() && monday > planningMonday(fin));
+    return (debut.isValid() && monday < persons::planningMonday(debut)) || (fin.isValid() && monday > persons::planningMonday(fin));
 }
 
 RotationOverview buildRotationOverview(Store &store, int schoolYear)
 {
     const Queries sql = queries(store, schoolYear);
     RotationOverview overview;
-    reports::PeriodTable &t = overview.table;
+    PeriodTable &t = overview.table;
     t.title = s("Rotation des modèles de semaine - Année %1-%2").arg(schoolYear).arg(schoolYear + 1);
     t.corner = s("Personnel");
     t.setHeaderRowCount(2);
@@ -145,15 +145,15 @@ RotationOverview buildRotationOverview(Store &store, int schoolYear)
         QCollator collator(QLocale(QLocale::French, QLocale::France));
         std::stable_sort(persons.begin(), persons.end(), [&](const Person &a, const Person &b) { return collator.compare(a.name, b.name) < 0; });
     }
-    first = unboundedStart || !first.isValid() ? yearStart : qMax(yearStart, planningMonday(first));
-    last = unboundedEnd || !last.isValid() ? yearEnd : qMin(yearEnd, planningMonday(last));
+    first = unboundedStart || !first.isValid() ? yearStart : qMax(yearStart, persons::planningMonday(first));
+    last = unboundedEnd || !last.isValid() ? yearEnd : qMin(yearEnd, persons::planningMonday(last));
     if (last < first)
         last = first; // contracts wholly outside the year: one week shows they are
 
     // One column per week.
-    QVector<reports::PeriodColumn> columns;
+    QVector<PeriodColumn> columns;
     for (QDate monday = first; monday <= last; monday = monday.addDays(7)) {
-        reports::PeriodColumn c;
+        PeriodColumn c;
         c.date = monday;
         c.headers = {monday.toString(QStringLiteral("MM-yy")), QStringLiteral("%1").arg(monday.weekNumber(), 2, 10, QLatin1Char('0'))};
         c.toolTip = s("Semaine %1 du %2 au %3")
@@ -168,7 +168,7 @@ RotationOverview buildRotationOverview(Store &store, int schoolYear)
     QHash<qint64, bool> readOnlyCategory;
     QHash<qint64, int> rowOfPerson;
     overview.contracts.reserve(persons.size());
-    reports::CellLook greyLook;
+    CellLook greyLook;
     greyLook.background = kWeekOutsideContract;
     greyLook.toolTip = s("Hors contrat");
     const int grey = t.lookId(greyLook);
@@ -176,7 +176,7 @@ RotationOverview buildRotationOverview(Store &store, int schoolYear)
         auto level = readOnlyCategory.constFind(p.category);
         if (level == readOnlyCategory.constEnd())
             level = readOnlyCategory.insert(p.category, accessLevel(store, p.category) != AccessLevel::Ecriture);
-        reports::PeriodRow row;
+        PeriodRow row;
         row.key = p.code;
         row.label = p.name;
         row.readOnly = level.value();
@@ -184,8 +184,8 @@ RotationOverview buildRotationOverview(Store &store, int schoolYear)
         rowOfPerson.insert(p.code, r);
         overview.contracts.emplace_back(p.debut, p.fin);
         // Weeks before the contract's first Monday or after its last one.
-        const qint64 from = p.debut.isValid() ? planningMonday(p.debut).toJulianDay() : LLONG_MIN;
-        const qint64 to = p.fin.isValid() ? planningMonday(p.fin).toJulianDay() : LLONG_MAX;
+        const qint64 from = p.debut.isValid() ? persons::planningMonday(p.debut).toJulianDay() : LLONG_MIN;
+        const qint64 to = p.fin.isValid() ? persons::planningMonday(p.fin).toJulianDay() : LLONG_MAX;
         for (int c = 0; c < weeks; ++c) {
             const qint64 day = first.toJulianDay() + 7 * c;
             if (day < from || day > to)
@@ -198,11 +198,11 @@ RotationOverview buildRotationOverview(Store &store, int schoolYear)
     {
         QSqlQuery query = store.select(sql.templates);
         while (query.next()) {
-            reports::CellLook look;
+            CellLook look;
             const QString name = Store::text(query.value(1)).trimmed();
             const QString description = Store::text(query.value(2)).trimmed();
             look.toolTip = description.isEmpty() || description == name ? name : name + QStringLiteral(" - ") + description;
-            look.background = query.value(3).isNull() ? weeks::white : reports::Colour(query.value(3).toLongLong());
+            look.background = query.value(3).isNull() ? white : Colour(query.value(3).toLongLong());
             lookOfTemplate.insert(query.value(0).toLongLong(), t.lookId(look));
             overview.templates.insert(query.value(0).toLongLong(), {name, *look.background});
         }

@@ -2,10 +2,10 @@
 // person who does not work fixed hours against every week of the school
 // year, each week painted with the colour of its template, white without a
 // template, grey outside the person's contract. Built as a persons x periods
-// table (reports/periodtable.h): one row per person, one column per week.
+// table (office/periodtable.h): one row per person, one column per week.
 #pragma once
 
-#include "reports/periodtable.h"
+#include "office/periodtable.h"
 
 #include <QDate>
 #include <QMap>
@@ -17,14 +17,14 @@ class Store;
 namespace calvenor::staff {
 
 // Weeks outside a person's contract.
-inline constexpr reports::Colour kWeekOutsideContract = 8421504u; // grey, 0x808080
+inline constexpr Colour kWeekOutsideContract = 8421504u; // grey, 0x808080
 
 struct RotationOverview {
     // Rows: the persons, by name; each row's key is the `Code personnel`,
     // read-only when the user holds "Lecture" on the person's category.
     // Columns: the weeks, dated by their Monday, header rows "mm-yy" (merged)
     // and the week number. Cells: value = the week's template (0 = none).
-    reports::PeriodTable table;
+    PeriodTable table;
     // The contract of each row's person (empty: no limit on that side).
     std::vector<std::pair<QDate, QDate>> contracts;
     bool outsideContract(int row, int column) const;
@@ -32,7 +32,7 @@ struct RotationOverview {
     // The templates by `Code semaine`: name and colour (white without one).
     struct Template {
         QString name;
-        reports::Colour colour = 0xFFFFFFu;
+        Colour colour = 0xFFFFFFu;
     };
     QMap<qint64, Template> templates;
     // The templates the table shows, by name.

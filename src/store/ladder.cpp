@@ -7,7 +7,7 @@
 // them; the driver spells them as the schema description does.
 #include "store/upgrade.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "store/errors.h"
 
 #include <QCoreApplication>

@@ -7,9 +7,18 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <vector>
+
+namespace calvenor {
+
+// A colour as the database holds it: blue * 65536 + green * 256 + red.
+using Colour = quint32;
+inline constexpr Colour white = 0xFFFFFFu;
+
+} // namespace calvenor
 
 namespace calvenor::palette {
 

@@ -1,7 +1,7 @@
 #include "tracking/actualhours.h"
 
 #include "calendar/schoolcalendar.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/refusal.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "tracking/daycount.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "store/store.h"
 

@@ -1,8 +1,8 @@
 #include "tracking/followup.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/rights.h"
-#include "staff/personnel.h"
+#include "persons/persons.h"
 #include "store/store.h"
 #include "tracking/absences.h"
 #include "tracking/generation.h"
@@ -76,7 +76,7 @@ void measure(Store &store, std::vector<Item> &items, Start start, End end, Perso
 
 QString sortKey(const QString &nom, const QString &prenom)
 {
-    return staff::foldForSearch(nom) + QLatin1Char('\x01') + staff::foldForSearch(prenom);
+    return persons::foldForSearch(nom) + QLatin1Char('\x01') + persons::foldForSearch(prenom);
 }
 
 } // namespace
@@ -243,7 +243,7 @@ QStringList absenceReasons(Store &store)
         while (row.next()) {
             const QString reason = Store::text(row.value(0));
             if (!reason.trimmed().isEmpty())
-                reasons.emplace(staff::foldForSearch(reason) + QLatin1Char('\x01') + reason, reason);
+                reasons.emplace(persons::foldForSearch(reason) + QLatin1Char('\x01') + reason, reason);
         }
     }
     QStringList list;

@@ -1,6 +1,6 @@
 #include "tracking/generation.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "store/store.h"
 
 #include <QSqlQuery>

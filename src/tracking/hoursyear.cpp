@@ -1,6 +1,6 @@
 #include "tracking/hoursyear.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/rights.h"
 #include "shell/sharedvalues.h"
 

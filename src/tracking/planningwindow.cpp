@@ -1,6 +1,6 @@
 #include "tracking/planningwindow.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "store/datereader.h"
 #include "store/store.h"
 

@@ -1,7 +1,7 @@
 #include "tracking/recalculation.h"
 
 #include "calendar/schoolcalendar.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "store/store.h"
 #include "tracking/generation.h"
 #include "tracking/planningwindow.h"

@@ -1,7 +1,7 @@
 #include "tracking/sectorcount.h"
 
 #include "shell/refusal.h"
-#include "staff/personnel.h"
+#include "persons/persons.h"
 #include "store/store.h"
 #include "tracking/daycount.h"
 
@@ -232,7 +232,7 @@ SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
         c.row.theoretical = m.totalHeureTheorique;
         c.row.label = name + QLatin1Char('\n') + QStringLiteral("Du %1 au %2").arg(dateText(first), dateText(last))
             + QLatin1Char('\n') + QStringLiteral("Heure dûes :") + numberText(m.totalHeureTheorique);
-        c.sortKey = staff::foldForSearch(c.row.label);
+        c.sortKey = persons::foldForSearch(c.row.label);
         counted.push_back(std::move(c));
     }
 
@@ -244,7 +244,7 @@ SectorCount countSectors(const PlanningWindow &window, const SectorNames &names,
             order.push_back(int(i));
     std::vector<QString> folded(keys.size());
     for (int i : order)
-        folded[std::size_t(i)] = staff::foldForSearch(keys[std::size_t(i)].name);
+        folded[std::size_t(i)] = persons::foldForSearch(keys[std::size_t(i)].name);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (folded[std::size_t(a)] != folded[std::size_t(b)])
             return folded[std::size_t(a)] < folded[std::size_t(b)];
@@ -309,15 +309,15 @@ QString sectorHoursText(double hours)
     return text;
 }
 
-weeks::GridSheet sectorCountSheet(const SectorCount &count, const QString &sheetName)
+GridSheet sectorCountSheet(const SectorCount &count, const QString &sheetName)
 {
     const int columns = int(count.columns.size()) + 2;
-    weeks::GridSheet sheet(int(count.rows.size()) + 2, columns);
+    GridSheet sheet(int(count.rows.size()) + 2, columns);
     sheet.name = sheetName;
     sheet.title = sectorCountTitle(count.grouping) + QStringLiteral(" du %1 au %2").arg(dateText(count.from), dateText(count.to));
     const weeks::Colour header = 0xE4E4E4u;
     const auto head = [&](int c, const QString &text) {
-        weeks::SheetCell &cell = sheet.at(0, c);
+        SheetCell &cell = sheet.at(0, c);
         cell.text = text;
         cell.bold = true;
         cell.centred = true;
@@ -328,7 +328,7 @@ weeks::GridSheet sectorCountSheet(const SectorCount &count, const QString &sheet
         head(int(i) + 1, count.columns[i].name);
     head(columns - 1, QStringLiteral("Total"));
     const auto value = [&](int r, int c, double hours, bool bold) {
-        weeks::SheetCell &cell = sheet.at(r, c);
+        SheetCell &cell = sheet.at(r, c);
         cell.number = std::round(hours * 100.0) / 100.0;
         cell.bold = bold;
     };

@@ -104,6 +104,6 @@ QString sectorHoursText(double hours);
 
 // The cross-table as a worksheet: the names column, one column per sector and
 // "Total", one row per person and the "Total" row, hours as numbers.
-weeks::GridSheet sectorCountSheet(const SectorCount &count, const QString &sheetName);
+GridSheet sectorCountSheet(const SectorCount &count, const QString &sheetName);
 
 } // namespace calvenor::tracking

@@ -1,6 +1,6 @@
 #include "tracking/statements.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 namespace calvenor::tracking {
 

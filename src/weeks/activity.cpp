@@ -1,6 +1,6 @@
 #include "weeks/activity.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

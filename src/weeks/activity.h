@@ -18,6 +18,8 @@
 #include "store/optimistic.h"
 #include "store/store.h"
 
+#include "store/palette.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -27,9 +29,8 @@
 
 namespace calvenor::weeks {
 
-// A colour as the database holds it: blue * 65536 + green * 256 + red.
-using Colour = quint32;
-inline constexpr Colour white = 0xFFFFFFu;
+using calvenor::Colour;
+using calvenor::white;
 
 // Where the activities of one kind of schedule are stored: the table and the
 // spelling of its columns (two spellings exist).

@@ -1,6 +1,6 @@
 #include "weeks/weekgrid.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 namespace calvenor::weeks {
 

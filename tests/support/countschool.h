@@ -1,7 +1,7 @@
 // The small school of the tests of the hours counts and their views.
 #pragma once
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/sharedvalues.h"
 #include "support/testdb.h"
 #include "tracking/actualhours.h"

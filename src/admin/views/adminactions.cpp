@@ -4,8 +4,8 @@
 #include "admin/tablerepairs.h"
 #include "admin/views/rolloverdialogs.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "shell/views/yearchoicedialog.h"
 #include "store/errors.h"
 #include "store/workstation.h"
@@ -24,7 +24,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("AdminCommands", text);
 }
 
-void removeDuplicatePermanences(MainWindow &window, Store &store)
+void removeDuplicatePermanences(Workspace &window, Store &store)
 {
     int removed = 0;
     window.setStatusText(tr("Veuillez patienter, recherche des doublons..."));
@@ -37,12 +37,12 @@ void removeDuplicatePermanences(MainWindow &window, Store &store)
         return;
     }
     window.showReady();
-    inform(&window, tr("Informations"),
+    inform(window.frameWidget(), tr("Informations"),
            tr("Le nettoyage de la table des permanences a bien été effectué.") + QStringLiteral("\n\n")
                + (removed == 0 ? tr("Aucun doublon n'a été trouvé.") : tr("Jours de permanence en double supprimés : %1").arg(removed)));
 }
 
-void repairWeeklyTables(MainWindow &window, Store &store)
+void repairWeeklyTables(Workspace &window, Store &store)
 {
     const qint64 noSector = shared().Secteur_activite_aucun;
     try {
@@ -52,7 +52,7 @@ void repairWeeklyTables(MainWindow &window, Store &store)
         ErrorReporter::report(e, QStringLiteral("Repare_table_planning_hebdo"), kModule);
         return;
     }
-    inform(&window, tr("Réparation de la base de données"), tr("La réparation de la table planning_hebdo s'est déroulée avec succès."));
+    inform(window.frameWidget(), tr("Réparation de la base de données"), tr("La réparation de la table planning_hebdo s'est déroulée avec succès."));
     try {
         WaitCursor wait;
         repairTemplateActivities(store, noSector);
@@ -60,11 +60,11 @@ void repairWeeklyTables(MainWindow &window, Store &store)
         ErrorReporter::report(e, QStringLiteral("repare_table_detail_modele_semaine"), kModule);
         return;
     }
-    inform(&window, tr("Réparation de la base de données"),
+    inform(window.frameWidget(), tr("Réparation de la base de données"),
            tr("La réparation de la table Detail_modele_semaine s'est déroulée avec succès."));
 }
 
-void repairActualHours(MainWindow &window, Store &store)
+void repairActualHours(Workspace &window, Store &store)
 {
     try {
         WaitCursor wait;
@@ -73,12 +73,12 @@ void repairActualHours(MainWindow &window, Store &store)
         ErrorReporter::report(e, QStringLiteral("Repare_table_horaire_reel"), kModule);
         return;
     }
-    inform(&window, tr("Maintenance de la base de données"), tr("Maintenance de la table Horaire réel terminée."));
+    inform(window.frameWidget(), tr("Maintenance de la base de données"), tr("Maintenance de la table Horaire réel terminée."));
 }
 
 } // namespace
 
-DatabaseDialogHooks mainWindowHooks(MainWindow &window, Store &store)
+DatabaseDialogHooks mainWindowHooks(Workspace &window, Store &store)
 {
     DatabaseDialogHooks hooks;
     hooks.closeViews = [&window] {
@@ -120,19 +120,19 @@ bool chooseServerYear(Store &store, QWidget *parent)
     return saveConnectionConfig(config);
 }
 
-void connectAdminCommands(MainWindow &window, Store &store)
+void connectAdminCommands(Workspace &window, Store &store)
 {
-    MainWindow *w = &window;
+    Workspace *w = &window;
     Store *s = &store;
     window.setCommand(QStringLiteral("M_fichier_sauvegarde"), [w, s] {
-        BackupDialog dialog(*s, mainWindowHooks(*w, *s), w);
+        BackupDialog dialog(*s, mainWindowHooks(*w, *s), w->frameWidget());
         dialog.exec();
     });
-    window.setCommand(QStringLiteral("MnuGestDatabase_maintenance"), [w, s] { runToolbox(*s, mainWindowHooks(*w, *s), w); });
+    window.setCommand(QStringLiteral("MnuGestDatabase_maintenance"), [w, s] { runToolbox(*s, mainWindowHooks(*w, *s), w->frameWidget()); });
     window.setCommand(QStringLiteral("MnuGestDatabase_suppression_doublon_permanence"), [w, s] { removeDuplicatePermanences(*w, *s); });
     window.setCommand(QStringLiteral("MnuGestDatabase_reparation_planning_hebdo"), [w, s] { repairWeeklyTables(*w, *s); });
     window.setCommand(QStringLiteral("MnuGestDatabase_reparation_horaire_reel"), [w, s] { repairActualHours(*w, *s); });
-    window.setCommand(QStringLiteral("M_bascule"), [w, s] { startRollover(*s, mainWindowHooks(*w, *s), w); });
+    window.setCommand(QStringLiteral("M_bascule"), [w, s] { startRollover(*s, mainWindowHooks(*w, *s), w->frameWidget()); });
 }
 
 } // namespace calvenor::admin

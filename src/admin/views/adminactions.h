@@ -5,7 +5,7 @@
 #include "admin/views/databasedialogs.h"
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -14,7 +14,7 @@ namespace calvenor::admin {
 // What the database dialogs need of the main window: closing its views
 // before the data is replaced, and the program-wide values reloaded (with the
 // window's title) afterwards.
-DatabaseDialogHooks mainWindowHooks(MainWindow &window, Store &store);
+DatabaseDialogHooks mainWindowHooks(Workspace &window, Store &store);
 
 // "Travailler sur une année différente" on a PostgreSQL server: the databases
 // of the archived years beside the working one. True when another database
@@ -23,6 +23,6 @@ DatabaseDialogHooks mainWindowHooks(MainWindow &window, Store &store);
 bool chooseServerYear(Store &store, QWidget *parent);
 
 // Gives the main window's administration commands their actions.
-void connectAdminCommands(MainWindow &window, Store &store);
+void connectAdminCommands(Workspace &window, Store &store);
 
 } // namespace calvenor::admin

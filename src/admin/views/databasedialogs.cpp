@@ -1,7 +1,7 @@
 #include "admin/views/databasedialogs.h"
 
 #include "admin/dbfiles.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/workstation.h"
 

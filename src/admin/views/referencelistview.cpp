@@ -1,10 +1,10 @@
 #include "admin/views/referencelistview.h"
 
 #include "shell/sharedvalues.h"
-#include "shell/views/printsetup.h"
-#include "shell/views/settingswidgets.h"
-#include "reports/views/printpreview.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/printsetup.h"
+#include "widgets/settingswidgets.h"
+#include "widgets/printpreview.h"
+#include "widgets/viewsupport.h"
 #include "store/store.h"
 
 #include <QFormLayout>

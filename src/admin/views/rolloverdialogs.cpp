@@ -1,8 +1,8 @@
 #include "admin/views/rolloverdialogs.h"
 
 #include "shell/settings.h"
-#include "shell/views/settingswidgets.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/settingswidgets.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "permanence/views/categorychooser.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 
 #include <QComboBox>

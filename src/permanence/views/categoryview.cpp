@@ -7,8 +7,8 @@
 #include "permanence/views/permanenceevents.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -53,7 +53,7 @@ QTableWidget *makeGrid(const QString &name, const QStringList &headers, QWidget 
 
 void setStatus(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
 }
 

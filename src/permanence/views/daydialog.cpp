@@ -2,8 +2,8 @@
 
 #include "permanence/categories.h"
 #include "shell/refusal.h"
-#include "shell/views/viewsupport.h"
-#include "staff/views/annualplanningcommands.h"
+#include "widgets/viewsupport.h"
+#include "persons/views/annualplanningcommands.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -264,7 +264,7 @@ void PermanenceDayDialog::Enregistrer()
         }
         Store &store = m_store;
         const qint64 person = m_owner;
-        if (!staff::runPlanningCommand(
+        if (!persons::runPlanningCommand(
                 m_stack, store, m_modification ? tr("Modifier une journée de permanence") : tr("Ajouter une journée de permanence"),
                 [&] { return savePersonDay(store, person, r, &m_version); }, m_afterwards, QStringLiteral("Enregistrer_Click"), this,
                 [this] {
@@ -297,11 +297,11 @@ void PermanenceDayDialog::Supprimer()
             Store &store = m_store;
             const qint64 person = m_owner;
             const QDate day = m_original;
-            if (!staff::runPlanningCommand(
+            if (!persons::runPlanningCommand(
                     m_stack, store, tr("Supprimer une journée de permanence"),
                     [&] {
                         ensureMayChangePerson(store, person);
-                        return staff::removePermanenceDay(store, person, day);
+                        return persons::removePermanenceDay(store, person, day);
                     },
                     m_afterwards, QStringLiteral("Supprimer_Click"), this))
                 return;

@@ -1,8 +1,8 @@
 #include "permanence/views/listprint.h"
 
-#include "reports/views/printpreview.h"
+#include "widgets/printpreview.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/printsetup.h"
+#include "widgets/printsetup.h"
 #include "store/errors.h"
 
 #include <QCoreApplication>

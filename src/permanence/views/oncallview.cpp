@@ -2,12 +2,12 @@
 
 #include "permanence/permanencegrids.h"
 #include "permanence/views/permanenceevents.h"
-#include "reports/views/periodtableprint.h"
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableprint.h"
+#include "widgets/periodtableview.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -31,11 +31,11 @@ OnCallView::OnCallView(Store &store, int year, QWidget *parent)
     setObjectName(QStringLiteral("Astreintes"));
     setWindowTitle(tr("Planning des astreintes"));
 
-    m_grid = new reports::PeriodTableView(this);
+    m_grid = new PeriodTableView(this);
     m_grid->setObjectName(QStringLiteral("Tableau_annuel"));
-    connect(m_grid, &reports::PeriodTableView::cellActivated, this, &OnCallView::toggle);
-    connect(m_grid, &reports::PeriodTableView::statusTextChanged, this, [](const QString &text) {
-        if (MainWindow *main = MainWindow::instance())
+    connect(m_grid, &PeriodTableView::cellActivated, this, &OnCallView::toggle);
+    connect(m_grid, &PeriodTableView::statusTextChanged, this, [](const QString &text) {
+        if (Workspace *main = Workspace::instance())
             main->setStatusText(text);
     });
 
@@ -80,10 +80,10 @@ void OnCallView::Rafraichir()
         ErrorReporter::report(e, QStringLiteral("Mise_en_forme_tableau_annuel"), kModule);
         m_data = OnCallTable();
     }
-    reports::PeriodTable table = onCallPeriodTable(m_data, shared().couleur_astreinte);
+    PeriodTable table = onCallPeriodTable(m_data, shared().couleur_astreinte);
     table.title = tr("Planning des astreintes %1-%2").arg(m_year).arg(m_year + 1);
     m_grid->setTable(std::move(table));
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->showReady();
 }
 
@@ -108,12 +108,12 @@ void OnCallView::toggle(int row, int column)
 
 void OnCallView::Imprimer()
 {
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.table = m_grid->table();
     job.header = tr("Planning des astreintes");
     job.footer = shared().Pied_de_page;
     job.legend = {{tr("Week-end d'astreinte"), shared().couleur_astreinte}};
-    reports::showPeriodTablePrintPreview(job, this, QStringLiteral("Imprimer_Click"), kModule);
+    showPeriodTablePrintPreview(job, this, QStringLiteral("Imprimer_Click"), kModule);
 }
 
 void OnCallView::keyPressEvent(QKeyEvent *event)

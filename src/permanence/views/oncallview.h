@@ -13,7 +13,7 @@ namespace calvenor {
 class Store;
 }
 
-namespace calvenor::reports {
+namespace calvenor {
 class PeriodTableView;
 }
 
@@ -25,7 +25,7 @@ public:
     // The school year that begins in September of `year` (the current one when 0).
     explicit OnCallView(Store &store, int year = 0, QWidget *parent = nullptr);
 
-    reports::PeriodTableView *grid() const { return m_grid; }
+    PeriodTableView *grid() const { return m_grid; }
     const OnCallTable &data() const { return m_data; }
 
 public Q_SLOTS:
@@ -42,7 +42,7 @@ private:
     Store &m_store;
     int m_year;
     OnCallTable m_data;
-    reports::PeriodTableView *m_grid = nullptr;
+    PeriodTableView *m_grid = nullptr;
 };
 
 } // namespace calvenor::permanence

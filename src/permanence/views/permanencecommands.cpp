@@ -4,13 +4,13 @@
 #include "permanence/views/oncallview.h"
 #include "permanence/views/permanencetableview.h"
 #include "permanence/views/typeview.h"
-#include "shell/views/mainwindow.h"
+#include "widgets/workspace.h"
 
 namespace calvenor::permanence {
 
-void installPermanenceCommands(MainWindow &window, Store &store)
+void installPermanenceCommands(Workspace &window, Store &store)
 {
-    MainWindow *w = &window;
+    Workspace *w = &window;
     Store *s = &store;
     window.setCommand(QStringLiteral("mnuoutilsGestion_categoriepersonnel"), [w, s] {
         w->showView(QStringLiteral("Gestion_categories"), [s] { return new CategoryView(*s); });

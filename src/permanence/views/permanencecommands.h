@@ -4,7 +4,7 @@
 #pragma once
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -12,6 +12,6 @@ namespace calvenor::permanence {
 
 // Gives the four commands their actions (the two staff views pass the rights
 // gate of the main window first).
-void installPermanenceCommands(MainWindow &window, Store &store);
+void installPermanenceCommands(Workspace &window, Store &store);
 
 } // namespace calvenor::permanence

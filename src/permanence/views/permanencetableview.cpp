@@ -4,15 +4,14 @@
 #include "permanence/permanencegrids.h"
 #include "permanence/views/daydialog.h"
 #include "permanence/views/permanenceevents.h"
-#include "reports/views/periodtableprint.h"
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableprint.h"
+#include "widgets/periodtableview.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
-#include "staff/views/annualplanningcommands.h"
-#include "staff/views/annualplanningdialogs.h"
-#include "staff/views/personnelview.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
+#include "persons/views/annualplanningcommands.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -189,7 +188,7 @@ void PermanenceTableView::build()
     bottom->addWidget(print);
     bottom->addWidget(close);
 
-    m_grid = new reports::PeriodTableView(this);
+    m_grid = new PeriodTableView(this);
     m_grid->setObjectName(QStringLiteral("Tableau_permanence"));
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->viewport()->installEventFilter(this);
@@ -226,11 +225,11 @@ void PermanenceTableView::build()
     m_actions[std::size_t(Command::Coller)]->setShortcut(QKeySequence::Paste);
     m_actions[std::size_t(Command::Supprimer)]->setShortcut(QKeySequence::Delete);
 
-    connect(m_grid, &reports::PeriodTableView::cellActivated, this, &PermanenceTableView::onCellActivated);
-    connect(m_grid, &reports::PeriodTableView::labelActivated, this, &PermanenceTableView::onLabelActivated);
-    connect(m_grid, &reports::PeriodTableView::contextMenuRequested, this, &PermanenceTableView::onContextMenu);
-    connect(m_grid, &reports::PeriodTableView::statusTextChanged, this, [](const QString &text) {
-        if (MainWindow *main = MainWindow::instance())
+    connect(m_grid, &PeriodTableView::cellActivated, this, &PermanenceTableView::onCellActivated);
+    connect(m_grid, &PeriodTableView::labelActivated, this, &PermanenceTableView::onLabelActivated);
+    connect(m_grid, &PeriodTableView::contextMenuRequested, this, &PermanenceTableView::onContextMenu);
+    connect(m_grid, &PeriodTableView::statusTextChanged, this, [](const QString &text) {
+        if (Workspace *main = Workspace::instance())
             main->setStatusText(text);
     });
     m_grid->setToolTipProvider([this](int row, int column) { return permanenceCellToolTip(m_data, row, column); });
@@ -459,8 +458,7 @@ void PermanenceTableView::onLabelActivated(int row)
 {
     if (row < 0 || row >= int(m_data.persons.size()))
         return;
-    MainWindow *main = MainWindow::instance();
-    staff::openPersonnel(main ? main->mdiArea() : nullptr, m_store, m_data.persons[std::size_t(row)].code);
+    openPersonRecord(m_store, m_data.persons[std::size_t(row)].code);
 }
 
 void PermanenceTableView::run(Command command)
@@ -493,17 +491,17 @@ void PermanenceTableView::run(Command command)
     }
 }
 
-bool PermanenceTableView::change(const QString &text, const QString &procedure, const std::function<staff::PlanningChange()> &operation,
+bool PermanenceTableView::change(const QString &text, const QString &procedure, const std::function<persons::PlanningChange()> &operation,
                                  const std::function<void(bool)> &also)
 {
     // The persons whose days changed (`Code personnel`, second column of the rows).
     auto persons = std::make_shared<QList<qint64>>();
     WaitCursor wait;
-    return staff::runPlanningCommand(
+    return persons::runPlanningCommand(
         m_undo, m_store, text,
         [&] {
-            staff::PlanningChange c = operation();
-            for (const staff::TableChange &t : c.tables)
+            persons::PlanningChange c = operation();
+            for (const persons::TableChange &t : c.tables)
                 for (const QList<QVariantList> *rows : {&t.removed, &t.added})
                     for (const QVariantList &r : *rows)
                         if (!persons->contains(r.value(1).toLongLong()))
@@ -612,7 +610,7 @@ void PermanenceTableView::copyFromPerson()
     const qint64 target = m_person;
     if (target <= 0 || !rowWritable(m_row))
         return;
-    const qint64 source = staff::PersonChooserDialog::choose(m_store, this);
+    const qint64 source = persons::PersonChooserDialog::choose(m_store, this);
     if (source <= 0)
         return;
     if (source == target) {
@@ -641,14 +639,14 @@ void PermanenceTableView::copyFromPerson()
 
 void PermanenceTableView::Exporter()
 {
-    if (reports::exportPeriodTable(this, m_grid->table(), tr("Tableau des permanences"), tr("Permanences"), QStringLiteral("Bt_Export_Click"),
+    if (exportPeriodTable(this, m_grid->table(), tr("Tableau des permanences"), tr("Permanences"), QStringLiteral("Bt_Export_Click"),
                                    kModule))
         inform(this, tr("Informations"), tr("Export réalisé avec succès"));
 }
 
 bool PermanenceTableView::exportTo(const QString &path)
 {
-    if (!reports::writePeriodTable(path, m_grid->table(), tr("Permanences"), QStringLiteral("Bt_Export_Click"), kModule))
+    if (!writePeriodTable(path, m_grid->table(), tr("Permanences"), QStringLiteral("Bt_Export_Click"), kModule))
         return false;
     inform(this, tr("Informations"), tr("Export réalisé avec succès"));
     return true;
@@ -656,13 +654,13 @@ bool PermanenceTableView::exportTo(const QString &path)
 
 void PermanenceTableView::Imprimer()
 {
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.table = m_grid->table();
     job.header = printHeader();
     job.footer = shared().Pied_de_page;
     const SharedValues &v = shared();
     job.legend = {{tr("Journée de permanence"), v.Couleur_vacance}, {tr("Week-end"), v.couleur_week_end}, {tr("Jour férié"), v.couleur_ferie}};
-    reports::showPeriodTablePrintPreview(job, this, QStringLiteral("Imprimer_Click"), kModule);
+    showPeriodTablePrintPreview(job, this, QStringLiteral("Imprimer_Click"), kModule);
 }
 
 } // namespace calvenor::permanence

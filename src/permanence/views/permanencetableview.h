@@ -27,7 +27,7 @@ namespace calvenor {
 class Store;
 }
 
-namespace calvenor::reports {
+namespace calvenor {
 class PeriodTableView;
 }
 
@@ -41,7 +41,7 @@ public:
 
     explicit PermanenceTableView(Store &store, QWidget *parent = nullptr);
 
-    reports::PeriodTableView *grid() const { return m_grid; }
+    PeriodTableView *grid() const { return m_grid; }
     QComboBox *periodCombo() const { return m_period; }
     QComboBox *yearCombo() const { return m_year; }
     QComboBox *categoryCombo() const { return m_category; }
@@ -105,7 +105,7 @@ private:
     void copyFromPerson();
     // Ctrl+C, Ctrl+X, Ctrl+V, Suppr on the table; true when used.
     bool tableKey(QKeyEvent *event);
-    bool change(const QString &text, const QString &procedure, const std::function<staff::PlanningChange()> &operation,
+    bool change(const QString &text, const QString &procedure, const std::function<persons::PlanningChange()> &operation,
                 const std::function<void(bool)> &also = {});
     void afterChange(const QList<qint64> &persons);
 
@@ -113,7 +113,7 @@ private:
     bool m_loading = true;
     bool m_notifying = false;
     PermanenceTable m_data;
-    reports::PeriodTableView *m_grid = nullptr;
+    PeriodTableView *m_grid = nullptr;
     QComboBox *m_period = nullptr;
     QComboBox *m_year = nullptr;
     QComboBox *m_category = nullptr;

@@ -4,7 +4,7 @@
 #include "permanence/views/listprint.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 

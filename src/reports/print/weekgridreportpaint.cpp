@@ -2,7 +2,7 @@
 // device's resolution, "Total semaine : …", the listing of the activities
 // day by day (continued over pages, under a running heading), and for the
 // weekly planning the three signature boxes at the end.
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "reports/print/pagecanvas.h"
 #include "reports/print/reportprint.h"
 #include "weeks/print/weekgridpaint.h"

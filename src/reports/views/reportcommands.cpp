@@ -1,10 +1,11 @@
 #include "reports/views/reportcommands.h"
 
 #include "reports/views/reportpreview.h"
+#include "reports/views/timetableview.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/daycount.h"
 #include "tracking/views/statementdialogs.h"
@@ -13,11 +14,6 @@
 
 namespace calvenor::reports {
 
-QString &dayListDetailFlag()
-{
-    static QString flag;
-    return flag;
-}
 
 ReportPreview *printHoursStatement(Store &store, const tracking::HoursStatementSelection &s, QWidget *parent)
 {
@@ -51,7 +47,7 @@ ReportPreview *printDayList(Store &store, const tracking::DayListRequest &reques
     return showReport(store, request.order == tracking::DayListOrder::ByWeek ? 23 : 18, selection, context, parent);
 }
 
-void connectReportCommands(MainWindow &window, Store &store)
+void connectReportCommands(Workspace &window, Store &store)
 {
     // Each lists the staff of the categories the user may see.
     const struct {
@@ -63,12 +59,14 @@ void connectReportCommands(MainWindow &window, Store &store)
         {"M_suivi_registre_autorisation", 20},
         {"M_suivi_registre_formation", 21},
     };
-    MainWindow *w = &window;
+    Workspace *w = &window;
     Store *s = &store;
     for (const auto &c : commands) {
         const int number = c.report;
-        window.setCommand(QString::fromLatin1(c.command), [w, s, number] { showReport(*s, number, {}, {}, w); });
+        window.setCommand(QString::fromLatin1(c.command), [w, s, number] { showReport(*s, number, {}, {}, w->frameWidget()); });
     }
+    // "Planning journalier": the timetable of the staff for one day.
+    window.setCommand(QStringLiteral("mnuPersonnelPlanningJournalier"), [w, s] { openTimetableView(w, *s); });
 
     // The statements of the actual hours, through their dialogs.
     tracking::setHoursStatementPrinter([s](const tracking::HoursStatementSelection &selection, QWidget *parent) {
@@ -76,7 +74,7 @@ void connectReportCommands(MainWindow &window, Store &store)
     });
     tracking::setDayListPrinter([s](const tracking::DayListRequest &request, QWidget *parent) { printDayList(*s, request, parent); });
     window.setCommand(QStringLiteral("releve_heure"), [w, s] {
-        tracking::chooseHoursStatement(*s, shared().Annee_scolaire > 0 ? shared().Annee_scolaire : QDate::currentDate().year(), w);
+        tracking::chooseHoursStatement(*s, shared().Annee_scolaire > 0 ? shared().Annee_scolaire : QDate::currentDate().year(), w->frameWidget());
     });
     // "Relevé des heures par semaine ou par mois" stays hidden and disabled,
     // as it always was; the day lists are printed from the annual planning

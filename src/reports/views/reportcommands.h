@@ -8,7 +8,7 @@
 class QWidget;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -23,12 +23,8 @@ class ReportPreview;
 
 // Gives the commands their action (and enables them), and installs the
 // printers of the statement dialogs of the actual hours.
-void connectReportCommands(MainWindow &window, Store &store);
+void connectReportCommands(Workspace &window, Store &store);
 
-// The detail flag of the list of the hours of each day by week: "1" for the
-// detailed form, "0" for the weeks' totals, empty before anybody answered.
-// Set by the annual planning's question; the day-list dialog leaves it.
-QString &dayListDetailFlag();
 
 // Report 4 for the choice of `Dialogue_suiv_heures`.
 ReportPreview *printHoursStatement(Store &store, const tracking::HoursStatementSelection &selection, QWidget *parent);

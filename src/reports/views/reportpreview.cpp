@@ -1,9 +1,9 @@
 #include "reports/views/reportpreview.h"
 
 #include "reports/print/reportprint.h"
-#include "reports/views/printpreview.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/printpreview.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -119,7 +119,8 @@ ReportPreview *showReport(Store &store, int number, const ReportSelection &selec
     }
     // A window of its own beside the main window, so that it outlives the
     // view it was printed from.
-    QWidget *owner = MainWindow::instance();
+    Workspace *workspace = Workspace::instance();
+    QWidget *owner = workspace ? workspace->frameWidget() : nullptr;
     ReportPreview *preview = ReportPreview::create(std::move(report), owner);
     preview->setWindowModality(Qt::NonModal);
     preview->showMaximized();

@@ -1,9 +1,9 @@
 #include "reports/views/timetableview.h"
 
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableview.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "staff/views/personnelview.h"
 #include "store/errors.h"
 
@@ -118,7 +118,7 @@ TimetableView::TimetableView(Store &store, QWidget *parent) : QWidget(parent), m
     m_table = new PeriodTableView(this);
     m_table->setObjectName(QStringLiteral("Tableau_edt"));
     connect(m_table, &PeriodTableView::statusTextChanged, this, [](const QString &text) {
-        if (MainWindow *main = MainWindow::instance())
+        if (Workspace *main = Workspace::instance())
             main->setStatusText(text);
     });
     connect(m_table, &PeriodTableView::labelActivated, this, [this](int row) {
@@ -230,7 +230,7 @@ void TimetableView::Affiche_edt()
     setWindowTitle(m_timetable.title());
     if (QWidget *sub = parentWidget(); sub && qobject_cast<QMdiSubWindow *>(sub))
         sub->setWindowTitle(m_timetable.title());
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(tr("Prêt"));
 }
 
@@ -343,14 +343,14 @@ void TimetableView::backToTimetable()
     Affiche_edt();
 }
 
-TimetableView *openTimetableView(MainWindow *window, Store &store)
+TimetableView *openTimetableView(Workspace *window, Store &store)
 {
     if (!window)
         return nullptr;
     const bool opened = window->findView(kModule) != nullptr;
     auto *view = qobject_cast<TimetableView *>(window->showView(kModule, [&store] { return new TimetableView(store); }));
     if (view && !opened) {
-        QObject::connect(view, &TimetableView::personRequested, window,
+        QObject::connect(view, &TimetableView::personRequested, window->frameWidget(),
                          [window, &store](qint64 code) { staff::openPersonnel(window->mdiArea(), store, code); });
         if (auto *sub = qobject_cast<QMdiSubWindow *>(view->parentWidget())) {
             sub->move(0, 0);

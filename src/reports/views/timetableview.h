@@ -6,7 +6,7 @@
 #pragma once
 
 #include "reports/timetable.h"
-#include "reports/views/periodtableprint.h"
+#include "widgets/periodtableprint.h"
 
 #include <QWidget>
 
@@ -19,13 +19,16 @@ class QStandardItemModel;
 class QTableView;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
+}
+
+namespace calvenor {
+class PeriodTableView;
 }
 
 namespace calvenor::reports {
 
-class PeriodTableView;
 
 class TimetableView : public QWidget {
     Q_OBJECT
@@ -83,6 +86,6 @@ private:
 };
 
 // Opens the view as a child window of the main window (or brings it forward).
-TimetableView *openTimetableView(MainWindow *window, Store &store);
+TimetableView *openTimetableView(Workspace *window, Store &store);
 
 } // namespace calvenor::reports

@@ -3,8 +3,8 @@
 #include "shell/refusal.h"
 #include "shell/rights.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 
@@ -44,7 +44,7 @@ std::function<bool(const QString &)> &opener()
 
 void status(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
 }
 
@@ -180,15 +180,15 @@ ExportResult runWorkbookExport(QWidget *parent, Store &store, WorkbookKind kind)
     return result;
 }
 
-void connectWorkbookCommands(MainWindow *window, Store &store)
+void connectWorkbookCommands(Workspace *window, Store &store)
 {
     window->setCommand(QStringLiteral("M_suivi_extraction_edt_theorique"), [window, &store] {
         if (const auto kind = theoreticalKindFor(shared().Collectivite_locale))
-            runWorkbookExport(window, store, *kind);
+            runWorkbookExport(window->frameWidget(), store, *kind);
     });
     window->setCommand(QStringLiteral("M_suivi_extraction_edt_realise"), [window, &store] {
         if (theoreticalKindFor(shared().Collectivite_locale) == WorkbookKind::OrvanneTheoretical)
-            runWorkbookExport(window, store, WorkbookKind::OrvanneRealised);
+            runWorkbookExport(window->frameWidget(), store, WorkbookKind::OrvanneRealised);
     });
 }
 

@@ -17,7 +17,7 @@ class QComboBox;
 class QSpinBox;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -47,6 +47,6 @@ std::optional<WorkbookKind> theoreticalKindFor(const QString &collectiviteLocale
 // install their own.
 void setWorkbookOpener(std::function<bool(const QString &path)> opener);
 
-void connectWorkbookCommands(MainWindow *window, Store &store);
+void connectWorkbookCommands(Workspace *window, Store &store);
 
 } // namespace calvenor::reports

@@ -1,7 +1,7 @@
 #include "shell/views/aboutdialog.h"
 
 #include "shell/startup.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/schema.h"
 #include "store/store.h"
 

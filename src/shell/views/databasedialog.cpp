@@ -1,6 +1,6 @@
 #include "shell/views/databasedialog.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 
 #include "shell/startup.h"
 #include "store/workstation.h"

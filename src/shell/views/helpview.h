@@ -2,19 +2,23 @@
 // window and available without a network.
 #pragma once
 
+#include "widgets/manualsections.h"
+
 #include <QWidget>
 
 class QTextBrowser;
 
 namespace calvenor {
 
-// The manual as HTML.
-QString manualHtml();
+// The manual's sections on starting, the main window, users, settings, the
+// calendar, other years and advice.
+std::vector<ManualSection> shellManualSections();
 
 class HelpView : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpView(QWidget *parent = nullptr);
+    // Shows the manual `html` (app/manual.h gathers it).
+    explicit HelpView(const QString &html, QWidget *parent = nullptr);
     QTextBrowser *browser() const { return m_browser; }
     QSize sizeHint() const override { return QSize(780, 580); }
 

@@ -1,6 +1,6 @@
 #include "shell/views/logindialog.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/workstation.h"
 
 #include <QDialogButtonBox>

@@ -1,12 +1,11 @@
 #include "shell/views/settingsview.h"
 
-#include "admin/referencelists.h"
 #include "calendar/publicholidays.h"
 #include "shell/firststeps.h"
-#include "calendar/timevalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/settingswidgets.h"
-#include "shell/views/viewsupport.h"
+#include "store/timevalues.h"
+#include "widgets/workspace.h"
+#include "widgets/settingswidgets.h"
+#include "widgets/viewsupport.h"
 #include "store/store.h"
 
 #include <QCheckBox>
@@ -129,10 +128,10 @@ SettingsView::SettingsView(Store &store, QWidget *parent)
 
     try {
         showSettings(loadSettings(m_store, &m_version));
-        for (const admin::Sector &sector : admin::listSectors(m_store, admin::SectorKind::Activity))
-            m_sectorColours.push_back({tr("secteur d'activité « %1 »").arg(sector.nom.trimmed()), ColourValue(qint64(sector.couleur))});
-        for (const admin::Sector &sector : admin::listSectors(m_store, admin::SectorKind::Geographic))
-            m_sectorColours.push_back({tr("secteur géographique « %1 »").arg(sector.nom.trimmed()), ColourValue(qint64(sector.couleur))});
+        for (const SectorColour &sector : sectorColours(m_store))
+            m_sectorColours.push_back({(sector.activity ? tr("secteur d'activité « %1 »") : tr("secteur géographique « %1 »"))
+                                           .arg(sector.name.trimmed()),
+                                       sector.colour});
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), kModule);
     }
@@ -850,7 +849,7 @@ bool SettingsView::Enregistrer()
         ErrorReporter::report(e, QStringLiteral("Bt_enregistrer_Click"), kModule);
         return false;
     }
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->applySharedValues(shared());
     authorityChanged();
     if (m_calendarSeen)

@@ -1,7 +1,7 @@
 #include "shell/views/splashwindow.h"
 
 #include "shell/startup.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -3,7 +3,7 @@
 #include "shell/rights.h"
 #include "shell/sharedvalues.h"
 #include "shell/users.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/store.h"
 
 #include <QCheckBox>

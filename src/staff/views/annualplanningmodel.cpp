@@ -1,7 +1,7 @@
 #include "staff/views/annualplanningmodel.h"
 
-#include "shell/views/viewsupport.h"
-#include "weeks/views/colours.h"
+#include "widgets/viewsupport.h"
+#include "widgets/colours.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -99,7 +99,7 @@ QVariant PlanningModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         return planningColour(c->colour);
     case Qt::ForegroundRole:
-        return weeks::textColourOn(planningColour(c->colour));
+        return textColourOn(planningColour(c->colour));
     case Qt::ToolTipRole:
         return c->isDay() ? tooltipText(*c) : QVariant();
     case Qt::TextAlignmentRole:

@@ -1,19 +1,18 @@
 #include "staff/views/annualplanningview.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "permanence/permanencedays.h"
 #include "permanence/views/daydialog.h"
 #include "permanence/views/permanenceevents.h"
 #include "shell/refusal.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
-#include "staff/annualplanningedit.h"
-#include "staff/views/annualplanningcommands.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
+#include "persons/annualplanningedit.h"
+#include "persons/views/annualplanningcommands.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/holidaydialog.h"
-#include "reports/views/reportcommands.h"
-#include "reports/views/reportpreview.h"
+#include "shell/reportrequest.h"
 #include "staff/views/modifiedweekview.h"
 #include "staff/views/planningevents.h"
 #include "staff/views/rotationdialog.h"
@@ -21,7 +20,7 @@
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
 #include "tracking/views/countdialogs.h"
-#include "weeks/views/colours.h"
+#include "widgets/colours.h"
 #include "weeks/views/templateview.h"
 
 #include <QAction>
@@ -116,7 +115,7 @@ public:
     void onDoubleClick(const QModelIndex &index);
     void run(PlanningCommand command);
     // Runs an editing command through the undo stack, then lays out again.
-    bool edit(const QString &text, const QString &procedure, const std::function<PlanningChange()> &operation,
+    bool edit(const QString &text, const QString &procedure, const std::function<persons::PlanningChange()> &operation,
               const std::function<void(bool)> &also = {});
     void afterChange();
     void openHolidayDialog(const QString &state);
@@ -374,7 +373,7 @@ void AnnualPlanningViewPrivate::showCount()
         QPalette pal = feriesValue->palette();
         const QColor fill = planningColour(data->settings.couleur_ferie);
         pal.setColor(QPalette::Window, fill);
-        pal.setColor(QPalette::WindowText, weeks::textColourOn(fill));
+        pal.setColor(QPalette::WindowText, textColourOn(fill));
         feriesValue->setPalette(pal);
     }
     difference->setText(l.difference);
@@ -440,7 +439,7 @@ void AnnualPlanningViewPrivate::showLegend()
 
 void AnnualPlanningViewPrivate::setStatus(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
     Q_EMIT q->statusTextChanged(text);
 }
@@ -481,7 +480,7 @@ void AnnualPlanningViewPrivate::onDoubleClick(const QModelIndex &index)
         // The week's template; the weekly hours entry comes with the hours tracking.
         std::optional<qint64> code;
         try {
-            code = weekTemplate(store(), person(), cell->date);
+            code = persons::weekTemplate(store(), person(), cell->date);
         } catch (const StoreError &e) {
             ErrorReporter::report(e, QStringLiteral("Planning_DblClick"), QStringLiteral("Personnel"));
         }
@@ -518,13 +517,13 @@ QMdiArea *AnnualPlanningViewPrivate::mdiArea() const
 
 // ------------------------------------------------------------------ commands
 
-bool AnnualPlanningViewPrivate::edit(const QString &text, const QString &procedure, const std::function<PlanningChange()> &operation,
+bool AnnualPlanningViewPrivate::edit(const QString &text, const QString &procedure, const std::function<persons::PlanningChange()> &operation,
                                      const std::function<void(bool)> &also)
 {
     if (!hub.canWrite() || person() <= 0)
         return false;
     WaitCursor wait;
-    return runPlanningCommand(
+    return persons::runPlanningCommand(
         undo, store(), text, operation,
         [this, also](bool forward) {
             if (also)
@@ -575,7 +574,7 @@ void AnnualPlanningViewPrivate::run(PlanningCommand command)
     case C::Copier: {
         permanenceClip = 0;
         try {
-            permanenceClip = findPermanenceDay(s, code, day).value_or(0);
+            permanenceClip = persons::findPermanenceDay(s, code, day).value_or(0);
         } catch (const StoreError &e) {
             ErrorReporter::report(e, QStringLiteral("M_planning_copier_Click"), QStringLiteral("frmMain"));
         }
@@ -601,7 +600,7 @@ void AnnualPlanningViewPrivate::run(PlanningCommand command)
     case C::CopierSemaineModifiee:
         weekClip = 0;
         try {
-            weekClip = findModifiedWeek(s, code, day).value_or(0);
+            weekClip = persons::findModifiedWeek(s, code, day).value_or(0);
         } catch (const StoreError &e) {
             ErrorReporter::report(e, QStringLiteral("Popup_copier_semaine_modifie_Click"), QStringLiteral("frmMain"));
         }
@@ -615,7 +614,7 @@ void AnnualPlanningViewPrivate::run(PlanningCommand command)
         // A cut week moves once: the clipboard empties, and comes back when
         // the paste is undone.
         edit(AnnualPlanningView::tr("Coller une semaine modifiée"), QStringLiteral("Popup_coller_semaine_modifie_Click"),
-             [&] { return pasteModifiedWeek(s, source, cut, code, day); },
+             [&] { return persons::pasteModifiedWeek(s, source, cut, code, day); },
              [this, source, cut](bool forward) {
                  if (!cut)
                      return;
@@ -630,7 +629,7 @@ void AnnualPlanningViewPrivate::run(PlanningCommand command)
     case C::SupprimerPermanence:
         if (askYesNo(parent, AnnualPlanningView::tr("Suppression de la journée"),
                      AnnualPlanningView::tr("Etes vous sûr de vouloir supprimer cette journée ?")))
-            edit(commandCaption(command), QStringLiteral("Suppression_jour_travail"), [&] { return removePermanenceDay(s, code, day); });
+            edit(commandCaption(command), QStringLiteral("Suppression_jour_travail"), [&] { return persons::removePermanenceDay(s, code, day); });
         break;
     case C::AjouterPermanence:
         openPermanenceDialog(QStringLiteral("Ajout"));
@@ -650,21 +649,21 @@ void AnnualPlanningViewPrivate::run(PlanningCommand command)
     case C::SupprimerFerie:
         if (askYesNo(parent, AnnualPlanningView::tr("Suppression de la journée"),
                      AnnualPlanningView::tr("Etes vous sûr de vouloir supprimer ce jour férié ?")))
-            edit(commandCaption(command), QStringLiteral("Suppression_jour_ferie"), [&] { return removePublicHoliday(s, code, day); });
+            edit(commandCaption(command), QStringLiteral("Suppression_jour_ferie"), [&] { return persons::removePublicHoliday(s, code, day); });
         else
             hub.Rafraichir_planning = false;
         break;
     case C::CreerFeries: {
         const bool deleteFirst = askYesNo(parent, AnnualPlanningView::tr("Création des jours fériés"),
                                           AnnualPlanningView::tr("Souhaitez vous supprimer les jours fériés existants?"));
-        edit(commandCaption(command), QStringLiteral("Creation_jour_ferie"), [&] { return createPublicHolidays(s, code, deleteFirst); });
+        edit(commandCaption(command), QStringLiteral("Creation_jour_ferie"), [&] { return persons::createPublicHolidays(s, code, deleteFirst); });
         break;
     }
     case C::AjouterRtt:
-        edit(commandCaption(command), QStringLiteral("Horaire_annuel_ajout_jour_rtt"), [&] { return addRttDay(s, code, day); });
+        edit(commandCaption(command), QStringLiteral("Horaire_annuel_ajout_jour_rtt"), [&] { return persons::addRttDay(s, code, day); });
         break;
     case C::SupprimerRtt:
-        edit(commandCaption(command), QStringLiteral("Horaire_annuel_supprime_jour_rtt"), [&] { return removeRttDay(s, code, day); });
+        edit(commandCaption(command), QStringLiteral("Horaire_annuel_supprime_jour_rtt"), [&] { return persons::removeRttDay(s, code, day); });
         break;
     case C::CopierRtt:
         copyRtt();
@@ -694,7 +693,7 @@ void AnnualPlanningViewPrivate::pastePermanence()
     const bool cut = permanenceCut;
     Store &s = store();
     edit(AnnualPlanningView::tr("Coller"), QStringLiteral("M_planning_coller_Click"),
-         [&] { return pastePermanenceDay(s, source, cut, code, day); },
+         [&] { return persons::pastePermanenceDay(s, source, cut, code, day); },
          [this, source, cut](bool forward) {
              if (!cut)
                  return;
@@ -708,31 +707,31 @@ void AnnualPlanningViewPrivate::assignTemplate()
     const qint64 code = person();
     const QDate day = hub.Date_jour;
     Store &s = store();
-    QList<TemplateChoice> templates;
+    QList<persons::TemplateChoice> templates;
     std::optional<qint64> current;
     try {
-        templates = templateChoices(s);
-        current = weekTemplate(s, code, day);
+        templates = persons::templateChoices(s);
+        current = persons::weekTemplate(s, code, day);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Affectation_semaine"));
         return;
     }
-    const QDate monday = planningMonday(day);
-    TemplateAssignDialog dialog(templates, current.value_or(0),
+    const QDate monday = persons::planningMonday(day);
+    persons::TemplateAssignDialog dialog(templates, current.value_or(0),
                                 AnnualPlanningView::tr("Semaine du %1 au %2")
                                     .arg(monday.toString(QStringLiteral("dd/MM/yyyy")), monday.addDays(6).toString(QStringLiteral("dd/MM/yyyy"))),
                                 q);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (dialog.choice() == TemplateAssignDialog::Choice::Assign) {
+    if (dialog.choice() == persons::TemplateAssignDialog::Choice::Assign) {
         const qint64 chosen = dialog.chosenTemplate();
         edit(AnnualPlanningView::tr("Affecter un modèle de semaine"), QStringLiteral("Enregistrer_Click"),
-             [&] { return assignWeekTemplate(s, code, day, chosen); });
-    } else if (dialog.choice() == TemplateAssignDialog::Choice::Remove
+             [&] { return persons::assignWeekTemplate(s, code, day, chosen); });
+    } else if (dialog.choice() == persons::TemplateAssignDialog::Choice::Remove
                && askYesNo(q, AnnualPlanningView::tr("Suppression de la semaine"),
                            AnnualPlanningView::tr("Etes vous sûr de vouloir supprimer cette semaine ?"))) {
         edit(AnnualPlanningView::tr("Supprimer le modèle de la semaine"), QStringLiteral("Supprimer_Click"),
-             [&] { return removeWeekTemplate(s, code, day); });
+             [&] { return persons::removeWeekTemplate(s, code, day); });
     }
 }
 
@@ -742,9 +741,9 @@ void AnnualPlanningViewPrivate::createRotation()
         return;
     const qint64 code = person();
     Store &s = store();
-    QList<TemplateChoice> templates;
+    QList<persons::TemplateChoice> templates;
     try {
-        templates = templateChoices(s);
+        templates = persons::templateChoices(s);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Rotation_semaine"));
         return;
@@ -789,7 +788,7 @@ void AnnualPlanningViewPrivate::duplicatePlanning()
 {
     const qint64 code = person();
     Store &s = store();
-    const qint64 source = PersonChooserDialog::choose(s, q, code);
+    const qint64 source = persons::PersonChooserDialog::choose(s, q, code);
     if (source <= 0) {
         hub.Rafraichir_planning = false;
         return;
@@ -801,11 +800,11 @@ void AnnualPlanningViewPrivate::duplicatePlanning()
         return;
     }
     try {
-        if (annualWeekCount(s, source) == 0) {
+        if (persons::annualWeekCount(s, source) == 0) {
             inform(q, AnnualPlanningView::tr("Information"), AnnualPlanningView::tr("Cette personne n'a pas de planning défini."));
             return;
         }
-        if (annualWeekCount(s, code) > 0
+        if (persons::annualWeekCount(s, code) > 0
             && !askYesNo(q, AnnualPlanningView::tr("Attention !"),
                          AnnualPlanningView::tr("Un planning a déjà été défini.\nSi vous continuez, ils sera ecrasé.\nVoulez vous continuer ?"))) {
             hub.Rafraichir_planning = false;
@@ -816,7 +815,7 @@ void AnnualPlanningViewPrivate::duplicatePlanning()
         return;
     }
     if (edit(AnnualPlanningView::tr("Copier le planning depuis..."), QStringLiteral("Horaire_annuel_duplique_planning"),
-             [&] { return staff::duplicatePlanning(s, source, code); }))
+             [&] { return persons::duplicatePlanning(s, source, code); }))
         inform(q, AnnualPlanningView::tr("Opération terminée"), AnnualPlanningView::tr("La copie du planning annuel s'est correctement effectuée."));
 }
 
@@ -825,16 +824,16 @@ void AnnualPlanningViewPrivate::importModifiedWeek()
     const qint64 code = person();
     const QDate day = hub.Date_jour;
     Store &s = store();
-    const qint64 source = PersonChooserDialog::choose(s, q, code);
+    const qint64 source = persons::PersonChooserDialog::choose(s, q, code);
     if (source <= 0)
         return;
     try {
-        if (!findModifiedWeek(s, source, day)) {
+        if (!persons::findModifiedWeek(s, source, day)) {
             showRefusal(q, Refusal(AnnualPlanningView::tr("Erreur lors de la copie de la semaine modifiée"),
                                    AnnualPlanningView::tr("Il n'y a pas de semaine à copier depuis cette personne !")));
             return;
         }
-        if (findModifiedWeek(s, code, day)
+        if (persons::findModifiedWeek(s, code, day)
             && !askYesNo(q, AnnualPlanningView::tr("Attention"),
                          AnnualPlanningView::tr("Il existe déja une semaine modifée pour cette période, souhaitez vous la remplacer ?")))
             return;
@@ -843,7 +842,7 @@ void AnnualPlanningViewPrivate::importModifiedWeek()
         return;
     }
     if (edit(AnnualPlanningView::tr("Copier un semaine modifiée depuis..."), QStringLiteral("Popup_importer_semaine_modifie_Click"),
-             [&] { return staff::importModifiedWeek(s, source, code, day); }))
+             [&] { return persons::importModifiedWeek(s, source, code, day); }))
         inform(q, AnnualPlanningView::tr("Copie de la semaine modifiée"), AnnualPlanningView::tr("La copie s'est bien effectuée."));
 }
 
@@ -853,7 +852,7 @@ void AnnualPlanningViewPrivate::copyRtt()
         return;
     const qint64 code = person();
     Store &s = store();
-    const qint64 source = PersonChooserDialog::choose(s, q, code);
+    const qint64 source = persons::PersonChooserDialog::choose(s, q, code);
     if (source <= 0)
         return;
     if (source == code) {
@@ -863,11 +862,11 @@ void AnnualPlanningViewPrivate::copyRtt()
         return;
     }
     try {
-        if (rttDayCount(s, source) == 0) {
+        if (persons::rttDayCount(s, source) == 0) {
             inform(q, AnnualPlanningView::tr("Information"), AnnualPlanningView::tr("Cette personne n'a pas de jour de RTT défini."));
             return;
         }
-        if (rttDayCount(s, code) > 0
+        if (persons::rttDayCount(s, code) > 0
             && !askYesNo(q, AnnualPlanningView::tr("Attention !"),
                          AnnualPlanningView::tr("Des jours de RTT ont déjà été créés pour cette personne.\nSi vous continuez, ils seront "
                                                 "ecrasés.\nVoulez vous continuer ?")))
@@ -877,7 +876,7 @@ void AnnualPlanningViewPrivate::copyRtt()
         return;
     }
     if (edit(AnnualPlanningView::tr("Copier les jours de RTT depuis un autre agent"), QStringLiteral("M_planning_copie_rtt_agent_Click"),
-             [&] { return copyRttDays(s, source, code); }))
+             [&] { return persons::copyRttDays(s, source, code); }))
         inform(q, AnnualPlanningView::tr("Opération terminée"), AnnualPlanningView::tr("La copie des jours de RTT s'est correctement effectuée."));
 }
 
@@ -919,7 +918,7 @@ void AnnualPlanningViewPrivate::copyPermanenceDays()
         return;
     const qint64 code = person();
     Store &s = store();
-    const qint64 source = PersonChooserDialog::choose(s, q);
+    const qint64 source = persons::PersonChooserDialog::choose(s, q);
     if (source <= 0)
         return;
     if (source == code) {
@@ -953,11 +952,11 @@ void AnnualPlanningViewPrivate::printPlanning()
     if (!data || person() <= 0)
         return;
     // The planning as stored, laid out as the tab shows it.
-    reports::ReportSelection selection;
+    ReportSelection selection;
     selection.person = person();
-    reports::ReportContext context;
+    ReportContext context;
     context.showElapsed = showElapsed;
-    reports::showReport(store(), 5, selection, context, q);
+    openReport(store(), 5, selection, context, q);
 }
 
 void AnnualPlanningViewPrivate::printCount(bool byWeek)
@@ -980,23 +979,23 @@ void AnnualPlanningViewPrivate::printCount(bool byWeek)
     }
     if (recount)
         q->refresh();
-    reports::ReportContext context;
+    ReportContext context;
     if (byWeek) {
         Calcul_decompte_semaine = false;
         const bool detailed = askYesNo(q, AnnualPlanningView::tr("Décompte des heures par semaine"),
                                        AnnualPlanningView::tr("Souhaitez vous un affichage détaillé ?"));
-        reports::dayListDetailFlag() = detailed ? QStringLiteral("1") : QStringLiteral("0");
-        context.detailFlag = reports::dayListDetailFlag();
+        dayListDetailFlag() = detailed ? QStringLiteral("1") : QStringLiteral("0");
+        context.detailFlag = dayListDetailFlag();
     }
     if (!data)
         return;
     // The period of the tab's count.
     const QPair<QDate, QDate> period = calendar::countPeriod(data->year);
-    reports::ReportSelection selection;
+    ReportSelection selection;
     selection.person = person();
     selection.from = period.first;
     selection.to = period.second;
-    reports::showReport(store(), byWeek ? 23 : 18, selection, context, q);
+    openReport(store(), byWeek ? 23 : 18, selection, context, q);
 }
 
 // ------------------------------------------------------------------ the view

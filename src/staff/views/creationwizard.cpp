@@ -1,10 +1,10 @@
 #include "staff/views/creationwizard.h"
 
 #include "calendar/theoretical.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/settings.h"
-#include "shell/views/settingswidgets.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/settingswidgets.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 

@@ -1,9 +1,9 @@
 #include "staff/views/holidaydialog.h"
 
-#include "calendar/timevalues.h"
-#include "shell/views/viewsupport.h"
-#include "staff/annualplanningedit.h"
-#include "staff/views/annualplanningcommands.h"
+#include "store/timevalues.h"
+#include "widgets/viewsupport.h"
+#include "persons/annualplanningedit.h"
+#include "persons/views/annualplanningcommands.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
 
@@ -82,13 +82,13 @@ HolidayDialog::HolidayDialog(StaffHub &hub, QUndoStack *stack, std::function<voi
 void HolidayDialog::reload()
 {
     try {
-        std::optional<HolidayRecord> r;
+        std::optional<persons::HolidayRecord> r;
         {
             // The holiday and its version, read together.
             ReadSnapshot snapshot(m_hub.store());
-            r = readPublicHoliday(m_hub.store(), m_hub.currentPerson(), m_hub.Date_jour);
+            r = persons::readPublicHoliday(m_hub.store(), m_hub.currentPerson(), m_hub.Date_jour);
             if (r)
-                m_version = currentVersion(m_hub.store(), holidayRecordRows(r->id));
+                m_version = currentVersion(m_hub.store(), persons::holidayRecordRows(r->id));
         }
         if (r) {
             m_id = r->id;
@@ -106,7 +106,7 @@ void HolidayDialog::reload()
 
 void HolidayDialog::Enregistrer()
 {
-    HolidayRecord r;
+    persons::HolidayRecord r;
     r.id = m_id;
     r.date = m_date->date();
     r.duree = Heure_to_decimal(m_duration->time().toString(QStringLiteral("HH:mm")));
@@ -114,9 +114,9 @@ void HolidayDialog::Enregistrer()
     r.notes = m_notes->toPlainText();
     const qint64 person = m_hub.currentPerson();
     Store &store = m_hub.store();
-    if (!runPlanningCommand(
+    if (!persons::runPlanningCommand(
             m_stack, store, m_id > 0 ? tr("Modifier un jour férié") : tr("Ajouter un jour férié"),
-            [&] { return savePublicHoliday(store, person, r, &m_version); }, m_afterwards, QStringLiteral("Enregistrer_Click"), this,
+            [&] { return persons::savePublicHoliday(store, person, r, &m_version); }, m_afterwards, QStringLiteral("Enregistrer_Click"), this,
             [this] { reload(); }))
         return; // a refusal leaves the dialog open
     m_hub.Rafraichir_planning = true;
@@ -129,8 +129,8 @@ void HolidayDialog::Supprimer()
         const qint64 person = m_hub.currentPerson();
         const QDate day = m_hub.Date_jour;
         Store &store = m_hub.store();
-        runPlanningCommand(
-            m_stack, store, tr("Supprimer un jour férié"), [&] { return removePublicHoliday(store, person, day); }, m_afterwards,
+        persons::runPlanningCommand(
+            m_stack, store, tr("Supprimer un jour férié"), [&] { return persons::removePublicHoliday(store, person, day); }, m_afterwards,
             QStringLiteral("Supprimer_Click"), this);
     }
     m_hub.Rafraichir_planning = true;

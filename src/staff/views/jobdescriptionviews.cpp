@@ -1,12 +1,12 @@
 #include "staff/views/jobdescriptionviews.h"
 
-#include "shell/views/viewsupport.h"
-#include "staff/annualplanningedit.h"
+#include "widgets/viewsupport.h"
+#include "persons/annualplanningedit.h"
 #include "staff/jobdocument.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
 #include "store/store.h"
-#include "weeks/views/mdiactivation.h"
+#include "widgets/mdiactivation.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -221,7 +221,7 @@ JobCopyDialog::JobCopyDialog(Store &store, qint64 person, Source source, QWidget
     try {
         if (source == FromPerson) {
             // Another person: the current one is not offered.
-            for (const PersonChoice &p : choosablePersons(store))
+            for (const persons::PersonChoice &p : persons::choosablePersons(store))
                 if (p.code != person)
                     m_list->addItem(p.label, p.code); // namesakes told apart
         } else {
@@ -765,7 +765,7 @@ void openJobTemplates(QMdiArea *area, Store &store)
         QMdiSubWindow *sub = area->addSubWindow(view);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->resize(460, 380);
-        weeks::watchActivation(area, sub, view, [view] { view->requery(); });
+        watchActivation(area, sub, view, [view] { view->requery(); });
         sub->show();
         keepInsideArea(sub);
     } else {

@@ -1,15 +1,15 @@
 #include "staff/views/modifiedweekview.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "shell/reportrequest.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "staff/personnel.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "store/errors.h"
-#include "weeks/views/mdiactivation.h"
-#include "reports/views/reportpreview.h"
+#include "widgets/mdiactivation.h"
 #include "weeks/views/weekeditor.h"
 #include "weeks/views/weekgridview.h"
 #include "weeks/weekcopy.h"
@@ -253,7 +253,7 @@ ModifiedWeekView *ModifiedWeekView::open(QMdiArea *area, Store &store, qint64 pe
         QMdiSubWindow *sub = area->addSubWindow(view);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->resize(1100, 600);
-        weeks::watchActivation(area, sub, view, [view] { view->refresh(); });
+        watchActivation(area, sub, view, [view] { view->refresh(); });
         sub->show();
         keepInsideArea(sub);
     } else {
@@ -276,7 +276,7 @@ QString ModifiedWeekView::totalText() const
 
 void ModifiedWeekView::setStatus(const QString &text)
 {
-    if (auto *main = qobject_cast<MainWindow *>(window()))
+    if (auto *main = Workspace::of(this))
         main->setStatusText(text);
 }
 
@@ -342,7 +342,7 @@ void ModifiedWeekView::Recup_planning_hebdo()
 {
     if (m_editor->isReadOnly())
         return;
-    const qint64 source = PersonChooserDialog::choose(m_store, this);
+    const qint64 source = persons::PersonChooserDialog::choose(m_store, this);
     if (source <= 0)
         return;
     if (source == m_person) {
@@ -430,10 +430,10 @@ void ModifiedWeekView::Imprimer()
 {
     if (m_week.id <= 0)
         return;
-    reports::ReportSelection selection;
+    ReportSelection selection;
     selection.person = m_person;
     selection.week = m_week.monday;
-    reports::showReport(m_store, 17, selection, {}, this);
+    openReport(m_store, 17, selection, {}, this);
 }
 
 void ModifiedWeekView::Exporter()

@@ -1,10 +1,10 @@
 #include "staff/views/perioddialog.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "staff/views/staffhub.h"
 #include "store/errors.h"
 

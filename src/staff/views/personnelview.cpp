@@ -1,13 +1,14 @@
 #include "staff/views/personnelview.h"
 
-#include "calendar/timevalues.h"
-#include "reports/views/reportpreview.h"
+#include "store/timevalues.h"
+#include "shell/reportrequest.h"
+#include "widgets/workspace.h"
 #include "shell/rights.h"
 #include "shell/settings.h"
 #include "shell/sharedvalues.h"
 #include "shell/views/rightsgate.h"
-#include "shell/views/settingswidgets.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/settingswidgets.h"
+#include "widgets/viewsupport.h"
 #include "staff/authorisationform.h"
 #include "staff/hourcount.h"
 #include "staff/views/annualplanningview.h"
@@ -242,7 +243,7 @@ PersonnelView *openPersonnel(QMdiArea *area, Store &store, qint64 code)
 {
     // A person of a category the user may not see is never shown.
     try {
-        const std::optional<qint64> category = personCategory(store, code);
+        const std::optional<qint64> category = persons::personCategory(store, code);
         if (rightsApply() && !canRead(store, category.value_or(0))) {
             QMessageBox::warning(area ? area->window() : nullptr, trv("Pas d'autorisation"),
                                  trv("Vous n'avez aucun droit sur la catégorie de personnel de cette personne."));
@@ -404,9 +405,9 @@ void PersonnelView::build()
         // The staff file of the person as stored.
         if (m_hub->currentPerson() <= 0)
             return;
-        reports::ReportSelection selection;
+        ReportSelection selection;
         selection.person = m_hub->currentPerson();
-        reports::showReport(m_store, 1, selection, {}, this);
+        openReport(m_store, 1, selection, {}, this);
     });
     m_add = button(QStringLiteral("Ajouter"), tr("&Ajouter"), this);
     m_delete = button(QStringLiteral("Supprimer"), tr("Supprimer"), this);
@@ -1496,12 +1497,12 @@ void PersonnelView::Imprimer_autorisation()
     qint64 key = selectedPeriod(PeriodKind::Authorisation);
     if (key == 0)
         key = model->item(0, 0)->data(Qt::UserRole).toLongLong();
-    reports::ReportSelection selection;
+    ReportSelection selection;
     selection.authorisation = key;
-    reports::ReportContext context;
+    ReportContext context;
     context.annualHoursText = calvenor::normaliseHoursText(m_theoretical->text());
     context.logoPath = schoolLogoPath();
-    if (!reports::showReport(m_store, 9, selection, context, this))
+    if (!openReport(m_store, 9, selection, context, this))
         refreshPeriods(PeriodKind::Authorisation);
 }
 

@@ -1,7 +1,7 @@
 #include "staff/views/personsearchview.h"
 
 #include "shell/sharedvalues.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "staff/personnel.h"
 #include "staff/views/personnelview.h"
 #include "store/errors.h"

@@ -1,7 +1,7 @@
 #include "staff/views/rotationdialog.h"
 
 #include "shell/refusal.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "staff/rotation.h"
 
 #include <QComboBox>
@@ -18,7 +18,7 @@
 
 namespace calvenor::staff {
 
-RotationDialog::RotationDialog(const QList<TemplateChoice> &templates, const QDate &first, const QDate &last, Assign assign,
+RotationDialog::RotationDialog(const QList<persons::TemplateChoice> &templates, const QDate &first, const QDate &last, Assign assign,
                                RemoveAll removeAll, QWidget *parent)
     : QDialog(parent), m_assign(std::move(assign)), m_removeAll(std::move(removeAll))
 {
@@ -43,7 +43,7 @@ RotationDialog::RotationDialog(const QList<TemplateChoice> &templates, const QDa
         auto *box = new QComboBox(m_table);
         box->setObjectName(QStringLiteral("Position%1").arg(r + 1));
         box->addItem(QString(), qint64(0));
-        for (const TemplateChoice &t : templates) {
+        for (const persons::TemplateChoice &t : templates) {
             const QString description = t.description.trimmed();
             box->addItem(description.isEmpty() || description == t.name.trimmed() ? t.name.trimmed()
                                                                                     : t.name.trimmed() + QStringLiteral(" - ") + description,

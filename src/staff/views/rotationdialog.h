@@ -4,7 +4,7 @@
 // opener's functions do (so that the annual planning can undo them).
 #pragma once
 
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 
 #include <QDate>
 #include <QDialog>
@@ -26,7 +26,7 @@ public:
     // Removes every template of the person's weeks; true when done.
     using RemoveAll = std::function<bool()>;
 
-    RotationDialog(const QList<TemplateChoice> &templates, const QDate &first, const QDate &last, Assign assign,
+    RotationDialog(const QList<persons::TemplateChoice> &templates, const QDate &first, const QDate &last, Assign assign,
                    RemoveAll removeAll, QWidget *parent = nullptr);
 
     // The template of each position, 0 when empty.

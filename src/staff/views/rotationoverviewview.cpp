@@ -1,21 +1,21 @@
 #include "staff/views/rotationoverviewview.h"
 
 #include "calendar/schoolcalendar.h"
-#include "reports/views/periodtableprint.h"
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableprint.h"
+#include "widgets/periodtableview.h"
 #include "shell/rights.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
+#include "widgets/workspace.h"
 #include "shell/views/rightsgate.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "staff/rotation.h"
-#include "staff/views/annualplanningcommands.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "persons/views/annualplanningcommands.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "staff/views/personnelview.h"
 #include "staff/views/planningevents.h"
 #include "staff/views/rotationdialog.h"
 #include "store/errors.h"
-#include "weeks/views/mdiactivation.h"
+#include "widgets/mdiactivation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,10 +44,10 @@ RotationOverviewView::RotationOverviewView(Store &store, QMdiArea *area, QWidget
 {
     setObjectName(kModule);
     setWindowTitle(tr("Rotation des modèles de semaine"));
-    m_table = new reports::PeriodTableView(this);
+    m_table = new PeriodTableView(this);
     m_table->setObjectName(QStringLiteral("Tableau_annuel"));
     m_table->setToolTipProvider([this](int row, int column) {
-        const reports::PeriodTable &t = m_table->table();
+        const PeriodTable &t = m_table->table();
         QString what;
         if (m_overview.outsideContract(row, column))
             what = tr("hors contrat");
@@ -57,18 +57,18 @@ RotationOverviewView::RotationOverviewView(Store &store, QMdiArea *area, QWidget
             what = t.look(row, column).toolTip;
         return t.row(row).label + QStringLiteral(" - ") + t.column(column).toolTip + QStringLiteral(" : ") + what;
     });
-    connect(m_table, &reports::PeriodTableView::statusTextChanged, this, &RotationOverviewView::setStatus);
-    connect(m_table, &reports::PeriodTableView::contextMenuRequested, this, [this](int row, int column, const QPoint &pos) {
+    connect(m_table, &PeriodTableView::statusTextChanged, this, &RotationOverviewView::setStatus);
+    connect(m_table, &PeriodTableView::contextMenuRequested, this, [this](int row, int column, const QPoint &pos) {
         if (QMenu *menu = prepareContextMenu(row, column)) {
             menu->exec(pos);
         }
     });
-    connect(m_table, &reports::PeriodTableView::cellActivated, this, [this](int row, int column) {
+    connect(m_table, &PeriodTableView::cellActivated, this, [this](int row, int column) {
         // A double-click gives the week a template, as the menu's second command.
         if (prepareContextMenu(row, column) && rowWritable(row))
             Affectation_semaine();
     });
-    connect(m_table, &reports::PeriodTableView::labelActivated, this, [this](int row) {
+    connect(m_table, &PeriodTableView::labelActivated, this, [this](int row) {
         // The person's record.
         const qint64 code = m_table->table().row(row).key;
         if (code > 0)
@@ -119,7 +119,7 @@ RotationOverviewView::RotationOverviewView(Store &store, QMdiArea *area, QWidget
 
 void RotationOverviewView::setStatus(const QString &text)
 {
-    if (auto *main = qobject_cast<MainWindow *>(window()))
+    if (auto *main = Workspace::of(this))
         main->setStatusText(text);
 }
 
@@ -151,8 +151,8 @@ void RotationOverviewView::activated()
 void RotationOverviewView::showLegend()
 {
     // The templates that appear, then the two colours without a template.
-    const auto swatch = [](reports::Colour colour, const QString &caption) {
-        const QColor c = reports::screenColour(colour);
+    const auto swatch = [](Colour colour, const QString &caption) {
+        const QColor c = screenColour(colour);
         // Each item on one line: no break at its blanks nor its hyphens.
         QString text = caption.toHtmlEscaped();
         text.replace(QLatin1Char('-'), QChar(0x2011)).replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
@@ -163,7 +163,7 @@ void RotationOverviewView::showLegend()
         const RotationOverview::Template &t = m_overview.templates.value(code);
         items << swatch(t.colour, t.name);
     }
-    items << swatch(weeks::white, tr("Sans modèle")) << swatch(kWeekOutsideContract, tr("Hors contrat"));
+    items << swatch(white, tr("Sans modèle")) << swatch(kWeekOutsideContract, tr("Hors contrat"));
     m_legend->setText(items.join(QStringLiteral(" &nbsp; ")));
 }
 
@@ -191,9 +191,9 @@ void RotationOverviewView::Rotation_semaine()
 {
     if (!rowWritable(m_row) || m_person <= 0)
         return;
-    QList<TemplateChoice> templates;
+    QList<persons::TemplateChoice> templates;
     try {
-        templates = templateChoices(m_store);
+        templates = persons::templateChoices(m_store);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Rotation_semaine"));
         return;
@@ -208,12 +208,12 @@ void RotationOverviewView::Rotation_semaine()
         templates, first, last,
         [this, person](const QList<qint64> &positions, const QDate &from, const QDate &to) {
             WaitCursor wait;
-            return runPlanningCommand(
+            return persons::runPlanningCommand(
                 nullptr, m_store, tr("Créer une rotation de semaine"), [&] { return assignRotation(m_store, person, from, to, positions); },
                 {}, QStringLiteral("Affecter_Click"), this);
         },
         [this, person] {
-            return runPlanningCommand(
+            return persons::runPlanningCommand(
                 nullptr, m_store, tr("Suppression des modèles de semaines affectés"), [&] { return removeAllAssignments(m_store, person); },
                 {}, QStringLiteral("Suppression_Click"), this);
         },
@@ -229,32 +229,32 @@ void RotationOverviewView::Affectation_semaine()
 {
     if (!rowWritable(m_row) || m_person <= 0 || !m_week.isValid())
         return;
-    QList<TemplateChoice> templates;
+    QList<persons::TemplateChoice> templates;
     std::optional<qint64> current;
     try {
-        templates = templateChoices(m_store);
-        current = weekTemplate(m_store, m_person, m_week);
+        templates = persons::templateChoices(m_store);
+        current = persons::weekTemplate(m_store, m_person, m_week);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Affectation_semaine"));
         return;
     }
     const QString label = m_overview.table.row(m_row).label + QStringLiteral(" - ")
         + tr("Semaine du %1 au %2").arg(dayText(m_week), dayText(m_week.addDays(6)));
-    TemplateAssignDialog dialog(templates, current.value_or(0), label, this);
+    persons::TemplateAssignDialog dialog(templates, current.value_or(0), label, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const qint64 person = m_person;
     const QDate week = m_week;
     bool changed = false;
-    if (dialog.choice() == TemplateAssignDialog::Choice::Assign) {
+    if (dialog.choice() == persons::TemplateAssignDialog::Choice::Assign) {
         const qint64 chosen = dialog.chosenTemplate();
-        changed = runPlanningCommand(
-            nullptr, m_store, tr("Affecter un modèle de semaine"), [&] { return assignWeekTemplate(m_store, person, week, chosen); }, {},
+        changed = persons::runPlanningCommand(
+            nullptr, m_store, tr("Affecter un modèle de semaine"), [&] { return persons::assignWeekTemplate(m_store, person, week, chosen); }, {},
             QStringLiteral("Enregistrer_Click"), this);
-    } else if (dialog.choice() == TemplateAssignDialog::Choice::Remove
+    } else if (dialog.choice() == persons::TemplateAssignDialog::Choice::Remove
                && askYesNo(this, tr("Suppression de la semaine"), tr("Etes vous sûr de vouloir supprimer cette semaine ?"))) {
-        changed = runPlanningCommand(
-            nullptr, m_store, tr("Supprimer le modèle de la semaine"), [&] { return removeWeekTemplate(m_store, person, week); }, {},
+        changed = persons::runPlanningCommand(
+            nullptr, m_store, tr("Supprimer le modèle de la semaine"), [&] { return persons::removeWeekTemplate(m_store, person, week); }, {},
             QStringLiteral("Supprimer_Click"), this);
     }
     if (changed) {
@@ -265,20 +265,20 @@ void RotationOverviewView::Affectation_semaine()
 
 void RotationOverviewView::Imprimer()
 {
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.table = m_overview.table;
     job.footer = shared().Pied_de_page;
     // The legend as the screen shows it.
     for (qint64 code : m_overview.templatesShown())
         job.legend.append({m_overview.templates.value(code).name, m_overview.templates.value(code).colour});
-    job.legend.append({tr("Sans modèle"), weeks::white});
+    job.legend.append({tr("Sans modèle"), white});
     job.legend.append({tr("Hors contrat"), kWeekOutsideContract});
-    reports::showPeriodTablePrintPreview(job, this, QStringLiteral("Imprimer_Click"), kModule);
+    showPeriodTablePrintPreview(job, this, QStringLiteral("Imprimer_Click"), kModule);
 }
 
 void RotationOverviewView::Exporter()
 {
-    reports::exportPeriodTable(this, m_overview.table, tr("Rotation des modèles de semaine %1-%2").arg(m_schoolYear).arg(m_schoolYear + 1),
+    exportPeriodTable(this, m_overview.table, tr("Rotation des modèles de semaine %1-%2").arg(m_schoolYear).arg(m_schoolYear + 1),
                                tr("Rotations"), QStringLiteral("Exporter_Click"), kModule);
 }
 
@@ -298,7 +298,7 @@ RotationOverviewView *openRotationOverview(QMdiArea *area, Store &store)
         auto *view = new RotationOverviewView(store, area);
         QMdiSubWindow *sub = area->addSubWindow(view);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        weeks::watchActivation(area, sub, view, [view] { view->activated(); });
+        watchActivation(area, sub, view, [view] { view->activated(); });
         sub->resize(qMin(1400, area->width() - 20), qMin(700, area->height() - 20));
         sub->show();
         keepInsideArea(sub);

@@ -20,7 +20,7 @@ namespace calvenor {
 class Store;
 }
 
-namespace calvenor::reports {
+namespace calvenor {
 class PeriodTableView;
 }
 
@@ -31,7 +31,7 @@ class RotationOverviewView : public QWidget {
 public:
     RotationOverviewView(Store &store, QMdiArea *area, QWidget *parent = nullptr);
 
-    reports::PeriodTableView *table() const { return m_table; }
+    PeriodTableView *table() const { return m_table; }
     const RotationOverview &overview() const { return m_overview; }
 
     // What a right-click on a week cell sets before the menu shows: the
@@ -70,7 +70,7 @@ private:
     int m_row = -1;
     bool m_justBuilt = true;
 
-    reports::PeriodTableView *m_table = nullptr;
+    PeriodTableView *m_table = nullptr;
     QLabel *m_legend = nullptr;
     QMenu *m_menu = nullptr;
 };

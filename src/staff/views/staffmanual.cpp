@@ -1,5 +1,5 @@
 // The manual's sections on the staff record and the annual planning.
-#include "shell/views/manualsections.h"
+#include "staff/views/staffmanual.h"
 
 namespace calvenor {
 

@@ -1,6 +1,6 @@
 #include "staff/views/templatechooser.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 
 #include <QComboBox>
@@ -10,13 +10,13 @@
 
 namespace calvenor::staff {
 
-TemplateChooserDialog::TemplateChooserDialog(const QList<TemplateChoice> &templates, QWidget *parent) : QDialog(parent)
+TemplateChooserDialog::TemplateChooserDialog(const QList<persons::TemplateChoice> &templates, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Dialogue_choix_modele"));
     setWindowTitle(tr("Choissisez un modèle de semaine"));
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("ComboBox1"));
-    for (const TemplateChoice &t : templates) {
+    for (const persons::TemplateChoice &t : templates) {
         const QString description = t.description.trimmed();
         m_list->addItem(description.isEmpty() || description == t.name.trimmed() ? t.name.trimmed()
                                                                                     : t.name.trimmed() + QStringLiteral(" - ") + description,
@@ -45,9 +45,9 @@ void TemplateChooserDialog::accept()
 
 qint64 TemplateChooserDialog::choose(Store &store, QWidget *parent)
 {
-    QList<TemplateChoice> templates;
+    QList<persons::TemplateChoice> templates;
     try {
-        templates = templateChoices(store);
+        templates = persons::templateChoices(store);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), QStringLiteral("Dialogue_choix_modele"));
         return 0;

@@ -2,7 +2,7 @@
 // templates by name, one to choose.
 #pragma once
 
-#include "staff/annualplanningedit.h"
+#include "persons/annualplanningedit.h"
 
 #include <QDialog>
 
@@ -17,7 +17,7 @@ namespace calvenor::staff {
 class TemplateChooserDialog : public QDialog {
     Q_OBJECT
 public:
-    TemplateChooserDialog(const QList<TemplateChoice> &templates, QWidget *parent = nullptr);
+    TemplateChooserDialog(const QList<persons::TemplateChoice> &templates, QWidget *parent = nullptr);
     // `Id_modele_choisi`: the chosen template, 0 when none.
     qint64 chosen() const { return m_chosen; }
     QComboBox *list() const { return m_list; }

@@ -1,6 +1,6 @@
 // The manual's section on the weekly schedules: the fixed weekly planning,
 // the modified weeks and the rotations of week templates.
-#include "shell/views/manualsections.h"
+#include "staff/views/staffmanual.h"
 
 namespace calvenor {
 

@@ -1,12 +1,13 @@
 #include "staff/views/weeklyplanningview.h"
 
 #include "calendar/theoretical.h"
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/refusal.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
-#include "staff/views/annualplanningdialogs.h"
+#include "shell/reportrequest.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
+#include "persons/views/annualplanningdialogs.h"
 #include "staff/views/annualplanningmodel.h"
 #include "staff/views/staffhub.h"
 #include "staff/views/templatechooser.h"
@@ -14,8 +15,7 @@
 #include "store/errors.h"
 #include "tracking/views/countdialogs.h"
 #include "weeks/gridexport.h"
-#include "weeks/views/colours.h"
-#include "reports/views/reportpreview.h"
+#include "widgets/colours.h"
 #include "weeks/views/weekeditor.h"
 #include "weeks/views/weekgridview.h"
 #include "weeks/weekcopy.h"
@@ -311,7 +311,7 @@ QString WeeklyPlanningView::personName() const
 
 void WeeklyPlanningView::setStatus(const QString &text)
 {
-    if (auto *main = qobject_cast<MainWindow *>(window()))
+    if (auto *main = Workspace::of(this))
         main->setStatusText(text);
     Q_EMIT statusTextChanged(text);
 }
@@ -398,7 +398,7 @@ void WeeklyPlanningView::showCount()
         QPalette pal = m_feriesValue->palette();
         const QColor fill = planningColour(m_data->settings.couleur_ferie);
         pal.setColor(QPalette::Window, fill);
-        pal.setColor(QPalette::WindowText, weeks::textColourOn(fill));
+        pal.setColor(QPalette::WindowText, textColourOn(fill));
         m_feriesValue->setPalette(pal);
     }
     // Essaulme reads the estimated free days; the others the detailed counts.
@@ -455,7 +455,7 @@ void WeeklyPlanningView::Horaire_hebdomadaire_duplique_planning()
     if (isReadOnly() || code <= 0)
         return;
     Store &store = m_hub.store();
-    const qint64 source = PersonChooserDialog::choose(store, this);
+    const qint64 source = persons::PersonChooserDialog::choose(store, this);
     if (source <= 0)
         return;
     if (source == code) {
@@ -509,9 +509,9 @@ void WeeklyPlanningView::Imprimer()
     if (!m_data)
         return;
     // The planning as stored, with the signature boxes of the printed planning.
-    reports::ReportSelection selection;
+    ReportSelection selection;
     selection.person = m_hub.currentPerson();
-    reports::showReport(m_hub.store(), 6, selection, {}, this);
+    openReport(m_hub.store(), 6, selection, {}, this);
 }
 
 void WeeklyPlanningView::Exporter()

@@ -1,8 +1,8 @@
 #include "tracking/views/automaticentry.h"
 
 #include "shell/refusal.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/actualhours.h"
 
@@ -34,7 +34,7 @@ QString showYearViewQuestion()
     return tr("Souhaitez vous afficher le tableau annuel du suivi des heures ?");
 }
 
-AutomaticEntryResult Saisie_automatique_suivi_heures(Store &store, MainWindow *window, const AskQuestion &ask,
+AutomaticEntryResult Saisie_automatique_suivi_heures(Store &store, Workspace *window, const AskQuestion &ask,
                                                      const QDate &today)
 {
     AutomaticEntryResult result;
@@ -57,7 +57,7 @@ AutomaticEntryResult Saisie_automatique_suivi_heures(Store &store, MainWindow *w
             QProgressDialog progress(tr("Saisie automatique des heures réalisées de la semaine n°%1 du %2")
                                          .arg(week.weekNumber)
                                          .arg(week.monday.toString(QStringLiteral("dd/MM/yyyy"))),
-                                     tr("Annuler"), 0, missing, window);
+                                     tr("Annuler"), 0, missing, window ? window->frameWidget() : nullptr);
             progress.setObjectName(QStringLiteral("Progression_saisie_automatique"));
             progress.setWindowTitle(tr("Saisie des heures"));
             progress.setWindowModality(Qt::WindowModal);
@@ -86,7 +86,7 @@ AutomaticEntryResult Saisie_automatique_suivi_heures(Store &store, MainWindow *w
         result.persons = count.persons;
     } catch (const Refusal &r) {
         status(tr("Prêt"));
-        showRefusal(window, r);
+        showRefusal(window ? window->frameWidget() : nullptr, r);
         result.outcome = AutomaticEntryResult::Failed;
         return result;
     } catch (const StoreError &e) {

@@ -11,7 +11,7 @@
 #include <functional>
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -34,7 +34,7 @@ QString showYearViewQuestion();
 // `Saisie_automatique_suivi_heures`. `window` (may be null) gets the status
 // texts and parents the progress dialog; "Oui" to the last question triggers
 // its "Saisie des heures" command.
-AutomaticEntryResult Saisie_automatique_suivi_heures(Store &store, MainWindow *window, const AskQuestion &ask,
+AutomaticEntryResult Saisie_automatique_suivi_heures(Store &store, Workspace *window, const AskQuestion &ask,
                                                      const QDate &today = QDate::currentDate());
 
 } // namespace calvenor::tracking

@@ -1,11 +1,10 @@
 #include "tracking/views/countcommands.h"
 
-#include "shell/views/manualsections.h"
+#include "widgets/manualsections.h"
 
-#include "reports/views/timetableview.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/recalculation.h"
 #include "tracking/views/countsupport.h"
@@ -65,7 +64,7 @@ void recalculateTheoreticalHours(Store &store, QWidget *parent)
     box.exec();
 }
 
-void connectCountCommands(MainWindow *window, Store &store)
+void connectCountCommands(Workspace *window, Store &store)
 {
     window->setCommand(QStringLiteral("M_suivi_decompte_heure_sa"),
                        [window, &store] { openSectorCount(window, store, SectorGrouping::Activity); });
@@ -73,13 +72,11 @@ void connectCountCommands(MainWindow *window, Store &store)
                        [window, &store] { openSectorCount(window, store, SectorGrouping::Geographic); });
     window->setCommand(QStringLiteral("M_suivi_heures_supp"), [window, &store] { openOvertimeView(window, store); });
     window->setCommand(QStringLiteral("M_suivi_suivi_absence"), [window, &store] {
-        AbsenceFollowUpView view(store, window);
+        AbsenceFollowUpView view(store, window->frameWidget());
         view.exec();
     });
-    window->setCommand(QStringLiteral("mnuPersonnelPlanningJournalier"),
-                       [window, &store] { reports::openTimetableView(window, store); });
     window->setCommand(QStringLiteral("MnuGestDatabase_recalcul_heure_theorique"),
-                       [window, &store] { recalculateTheoreticalHours(store, window); });
+                       [window, &store] { recalculateTheoreticalHours(store, window->frameWidget()); });
 }
 
 QString countsManualHtml()

@@ -5,18 +5,20 @@
 // des heures".
 #pragma once
 
+#include "widgets/manualsections.h"
+
 #include <QString>
 
 class QWidget;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
 namespace calvenor::tracking {
 
-void connectCountCommands(MainWindow *window, Store &store);
+void connectCountCommands(Workspace *window, Store &store);
 
 // "Recalcul des heures théoriques dans la saisie des heures": the question,
 // the recalculation with its progress (cancellable: nothing is written
@@ -28,3 +30,8 @@ void recalculateTheoreticalHours(Store &store, QWidget *parent);
 QString countsManualHtml();
 
 } // namespace calvenor::tracking
+
+namespace calvenor {
+// The same section as the manual gathers it.
+std::vector<ManualSection> countsManualSections();
+}

@@ -1,10 +1,10 @@
 #include "tracking/views/countdialogs.h"
 
-#include "calendar/timevalues.h"
-#include "reports/views/periodtableview.h"
+#include "store/timevalues.h"
+#include "widgets/periodtableview.h"
 #include "shell/settings.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/views/countsupport.h"
 
@@ -25,17 +25,14 @@
 
 namespace calvenor::tracking {
 
-using reports::CellLook;
-using reports::PeriodTable;
-
 namespace {
 
 const QString kCalendarModule = QStringLiteral("Decompte_heure_calendrier");
 
 // A dark background with white text for the days shown as actual hours.
-constexpr reports::Colour kActual = 0x404040u;
+constexpr Colour kActual = 0x404040u;
 // The days a month does not have.
-constexpr reports::Colour kNoDay = 0xD8D8D8u;
+constexpr Colour kNoDay = 0xD8D8D8u;
 
 const QLocale &french()
 {
@@ -71,9 +68,9 @@ CalendarCountView::CalendarCountView(Store &store, qint64 person, QWidget *paren
     top->addStretch(1);
     top->addWidget(m_subtotals);
 
-    m_table = new reports::PeriodTableView(this);
+    m_table = new PeriodTableView(this);
     m_table->setObjectName(QStringLiteral("Tableau"));
-    connect(m_table, &reports::PeriodTableView::statusTextChanged, this, &showStatus);
+    connect(m_table, &PeriodTableView::statusTextChanged, this, &showStatus);
 
     auto *exportButton = new QPushButton(tr("Exporter dans un fichier Excel"), this);
     exportButton->setObjectName(QStringLiteral("Exporter"));
@@ -146,19 +143,19 @@ PeriodTable CalendarCountView::calendarTable(const CalendarCount &count, bool su
     t.labelWidth = 230;
     t.columnWidth = 82;
     t.rowHeight = 18;
-    QVector<reports::PeriodColumn> columns;
+    QVector<PeriodColumn> columns;
     for (const CalendarMonth &m : count.months) {
         const QDate first(m.year, m.month, 1);
         QString header = french().toString(first, QStringLiteral("MMM yyyy"));
-        columns.append(reports::PeriodColumn(first, {header}, french().toString(first, QStringLiteral("MMMM yyyy"))));
+        columns.append(PeriodColumn(first, {header}, french().toString(first, QStringLiteral("MMMM yyyy"))));
     }
-    columns.append(reports::PeriodColumn(QDate(), {QStringLiteral("Totaux")}, QStringLiteral("Totaux")));
+    columns.append(PeriodColumn(QDate(), {QStringLiteral("Totaux")}, QStringLiteral("Totaux")));
     t.setColumns(std::move(columns));
     const int totals = t.columnCount() - 1;
 
     const int noDay = t.lookId(CellLook(QString(), kNoDay));
     for (int day = 1; day <= kDays; ++day) {
-        const int r = t.addRow(reports::PeriodRow(day, QString::number(day)));
+        const int r = t.addRow(PeriodRow(day, QString::number(day)));
         for (std::size_t c = 0; c < count.months.size(); ++c) {
             const CalendarMonth &m = count.months[c];
             const QDate date(m.year, m.month, day);
@@ -170,7 +167,7 @@ PeriodTable CalendarCountView::calendarTable(const CalendarCount &count, bool su
             const CalendarCell cell = count.cell(date);
             if (!cell.line) {
                 if (weekend && date >= count.count.from && date <= count.count.to)
-                    t.setCell(r, int(c), reports::PeriodCell(CellLook(QString(), reports::Colour(v.couleur_week_end))));
+                    t.setCell(r, int(c), PeriodCell(CellLook(QString(), Colour(v.couleur_week_end))));
                 continue;
             }
             const QString weekday = french().toString(date, QStringLiteral("ddd"));
@@ -180,30 +177,30 @@ PeriodTable CalendarCountView::calendarTable(const CalendarCount &count, bool su
             QString tip = french().toString(date, QStringLiteral("dddd dd MMMM yyyy")) + QStringLiteral(" : ");
             if (cell.showsActual) {
                 look.background = kActual;
-                look.foreground = reports::Colour(0xFFFFFFu);
+                look.foreground = Colour(0xFFFFFFu);
                 tip += QStringLiteral("réalisé %1").arg(Decimal_to_heure(cell.hours));
             } else {
                 switch (cell.kind) {
                 case DayKind::Permanence:
-                    look.background = reports::Colour(v.Couleur_vacance);
+                    look.background = Colour(v.Couleur_vacance);
                     break;
                 case DayKind::Ferie:
-                    look.background = reports::Colour(v.couleur_ferie);
+                    look.background = Colour(v.couleur_ferie);
                     break;
                 case DayKind::Rtt:
-                    look.background = reports::Colour(v.Couleur_vacance);
+                    look.background = Colour(v.Couleur_vacance);
                     look.text = QStringLiteral("Rtt");
                     break;
                 case DayKind::Travail:
                 case DayKind::Worked:
                     if (weekend)
-                        look.background = reports::Colour(v.couleur_week_end);
+                        look.background = Colour(v.couleur_week_end);
                     break;
                 }
                 tip += QStringLiteral("prévu %1 (%2)").arg(Decimal_to_heure(cell.hours), dayKindText(cell.kind));
             }
             look.toolTip = tip;
-            t.setCell(r, int(c), reports::PeriodCell(look));
+            t.setCell(r, int(c), PeriodCell(look));
         }
     }
 
@@ -212,10 +209,10 @@ PeriodTable CalendarCountView::calendarTable(const CalendarCount &count, bool su
         CellLook look(Decimal_to_heure(float(hours)));
         look.centred = true;
         look.bold = bold;
-        t.setCell(r, c, reports::PeriodCell(look));
+        t.setCell(r, c, PeriodCell(look));
     };
     for (int i = 0; i < 5; ++i) {
-        reports::PeriodRow row(100 + i, subtotalCaptions().at(i));
+        PeriodRow row(100 + i, subtotalCaptions().at(i));
         row.bold = true;
         row.hidden = !subtotals;
         const int r = t.addRow(row);
@@ -253,7 +250,7 @@ PeriodTable CalendarCountView::calendarTable(const CalendarCount &count, bool su
         {QStringLiteral("Total prévisionnel"), count.forecast()},
     };
     for (int i = 0; i < summary.size(); ++i) {
-        reports::PeriodRow row(200 + i, summary.at(i).first);
+        PeriodRow row(200 + i, summary.at(i).first);
         row.bold = true;
         const int r = t.addRow(row);
         value(r, totals, summary.at(i).second, true);
@@ -261,9 +258,9 @@ PeriodTable CalendarCountView::calendarTable(const CalendarCount &count, bool su
     return t;
 }
 
-reports::PeriodPrintJob CalendarCountView::printJob() const
+PeriodPrintJob CalendarCountView::printJob() const
 {
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.table = m_table->table();
     job.header = calendarTitle(m_person, m_count.count.from, m_count.count.to) + QLatin1Char('\n') + calendarSecondLine(m_person);
     job.footer = shared().Pied_de_page;
@@ -272,12 +269,12 @@ reports::PeriodPrintJob CalendarCountView::printJob() const
 
 void CalendarCountView::Imprimer()
 {
-    reports::showPeriodTablePrintPreview(printJob(), this, QStringLiteral("Imprimer_Click"), kCalendarModule);
+    showPeriodTablePrintPreview(printJob(), this, QStringLiteral("Imprimer_Click"), kCalendarModule);
 }
 
 bool CalendarCountView::exportTo(const QString &path, bool quiet)
 {
-    return writeWorkbook(this, path, {reports::periodTableSheet(m_table->table(), tr("Décompte"))},
+    return writeWorkbook(this, path, {periodTableSheet(m_table->table(), tr("Décompte"))},
                          QStringLiteral("Exporter_Click"), kCalendarModule, quiet);
 }
 

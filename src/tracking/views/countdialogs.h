@@ -13,7 +13,7 @@
 #pragma once
 
 #include "calendar/theoretical.h"
-#include "reports/views/periodtableprint.h"
+#include "widgets/periodtableprint.h"
 #include "tracking/daycount.h"
 
 #include <QDialog>
@@ -26,7 +26,7 @@ namespace calvenor {
 class Store;
 }
 
-namespace calvenor::reports {
+namespace calvenor {
 class PeriodTableView;
 }
 
@@ -39,7 +39,7 @@ public:
     CalendarCountView(Store &store, qint64 person, QWidget *parent = nullptr);
 
     const CalendarCount &count() const { return m_count; }
-    reports::PeriodTableView *table() const { return m_table; }
+    PeriodTableView *table() const { return m_table; }
     QCheckBox *actualBox() const { return m_actual; }
     QPushButton *subtotalsButton() const { return m_subtotals; }
     bool subtotalsShown() const { return m_showSubtotals; }
@@ -47,8 +47,8 @@ public:
 
     // The calendar as a table (rows: days 1 to 31, the five subtotals, the
     // summary; columns: the months, "Totaux").
-    static reports::PeriodTable calendarTable(const CalendarCount &count, bool subtotals);
-    reports::PeriodPrintJob printJob() const;
+    static PeriodTable calendarTable(const CalendarCount &count, bool subtotals);
+    PeriodPrintJob printJob() const;
     bool exportTo(const QString &path, bool quiet = false);
 
 public Q_SLOTS:
@@ -68,7 +68,7 @@ private:
     bool m_showSubtotals = false;
     QCheckBox *m_actual = nullptr;
     QPushButton *m_subtotals = nullptr;
-    reports::PeriodTableView *m_table = nullptr;
+    PeriodTableView *m_table = nullptr;
 };
 
 // "Décompte des heures": the counters of the staff record, as hours texts.

@@ -1,8 +1,8 @@
 #include "tracking/views/countsupport.h"
 
-#include "shell/views/errorbox.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/errorbox.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 
 #include <QAbstractItemModel>
@@ -24,12 +24,12 @@ QString askWorkbookPath(QWidget *parent, const QString &defaultName)
     return path;
 }
 
-bool writeWorkbook(QWidget *parent, const QString &path, const QList<weeks::GridSheet> &sheets, const QString &procedure,
+bool writeWorkbook(QWidget *parent, const QString &path, const QList<GridSheet> &sheets, const QString &procedure,
                    const QString &module, bool quiet)
 {
     try {
         WaitCursor wait;
-        weeks::writeXlsx(path, sheets);
+        writeXlsx(path, sheets);
     } catch (const StoreError &e) {
         ErrorReporter::report(e, procedure, module);
         return false;
@@ -40,9 +40,9 @@ bool writeWorkbook(QWidget *parent, const QString &path, const QList<weeks::Grid
     return true;
 }
 
-reports::PeriodTable listTable(const QTableView *view, const QString &title)
+PeriodTable listTable(const QTableView *view, const QString &title)
 {
-    reports::PeriodTable t;
+    PeriodTable t;
     t.title = title;
     t.setHeaderRowCount(1);
     t.rowHeight = 18;
@@ -56,24 +56,24 @@ reports::PeriodTable listTable(const QTableView *view, const QString &title)
     const int label = columns.takeFirst();
     t.corner = model->headerData(label, Qt::Horizontal).toString();
     t.labelWidth = view->columnWidth(label);
-    QVector<reports::PeriodColumn> periodColumns;
+    QVector<PeriodColumn> periodColumns;
     for (int c : columns) {
-        reports::PeriodColumn column(QDate(), {model->headerData(c, Qt::Horizontal).toString()});
+        PeriodColumn column(QDate(), {model->headerData(c, Qt::Horizontal).toString()});
         column.width = view->columnWidth(c);
         periodColumns.append(column);
     }
     t.setColumns(std::move(periodColumns));
     for (int r = 0; r < model->rowCount(); ++r) {
         const QModelIndex first = model->index(r, label);
-        reports::PeriodRow row(r, model->data(first).toString());
+        PeriodRow row(r, model->data(first).toString());
         row.bold = model->data(first, Qt::FontRole).value<QFont>().bold();
         const int i = t.addRow(row);
         for (int k = 0; k < columns.size(); ++k) {
             const QModelIndex index = model->index(r, columns.at(k));
-            reports::CellLook look(model->data(index).toString());
+            CellLook look(model->data(index).toString());
             look.bold = row.bold || model->data(index, Qt::FontRole).value<QFont>().bold();
             if (!look.text.isEmpty() || look.bold)
-                t.setCell(i, k, reports::PeriodCell(look));
+                t.setCell(i, k, PeriodCell(look));
         }
     }
     return t;
@@ -81,7 +81,7 @@ reports::PeriodTable listTable(const QTableView *view, const QString &title)
 
 void showStatus(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
 }
 

@@ -3,7 +3,7 @@
 // window.
 #pragma once
 
-#include "reports/periodtable.h"
+#include "office/periodtable.h"
 #include "weeks/gridexport.h"
 
 #include <QList>
@@ -22,13 +22,13 @@ QString askWorkbookPath(QWidget *parent, const QString &defaultName);
 // Writes the sheets; on success shows "Export réalisé avec succès" (title
 // "Informations") unless `quiet`, on failure the standard error box naming
 // `procedure` of `module`. True when written.
-bool writeWorkbook(QWidget *parent, const QString &path, const QList<weeks::GridSheet> &sheets, const QString &procedure,
+bool writeWorkbook(QWidget *parent, const QString &path, const QList<GridSheet> &sheets, const QString &procedure,
                    const QString &module, bool quiet = false);
 
 // A list shown in a table view, as a table for printing and for the
 // workbook: its first visible column becomes the label column, the others
 // the columns (hidden columns left out), widths and bold texts as shown.
-reports::PeriodTable listTable(const QTableView *view, const QString &title);
+PeriodTable listTable(const QTableView *view, const QString &title);
 
 // The first panel of the main window's status bar (nothing without one).
 void showStatus(const QString &text);

@@ -1,11 +1,11 @@
 #include "tracking/views/followupviews.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/sharedvalues.h"
-#include "staff/annualplanningedit.h"
-#include "staff/personnel.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "persons/annualplanningedit.h"
+#include "persons/persons.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/views/countsupport.h"
 
@@ -40,7 +40,7 @@ constexpr int SortRole = Qt::UserRole + 1;
 QList<std::pair<QString, qint64>> personItems(Store &store)
 {
     QHash<qint64, QString> apart;
-    for (const staff::PersonChoice &c : staff::choosablePersons(store))
+    for (const persons::PersonChoice &c : persons::choosablePersons(store))
         if (c.label != c.name && c.label.startsWith(c.name))
             apart.insert(c.code, c.label.mid(c.name.size()));
     QList<std::pair<QString, qint64>> items;
@@ -237,18 +237,18 @@ void OvertimeView::Afficher()
     m_overtimeModel->appendRow(totalRow(7, tr("Différence"), 4, difference));
 }
 
-reports::PeriodPrintJob OvertimeView::overtimePrintJob() const
+PeriodPrintJob OvertimeView::overtimePrintJob() const
 {
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.header = tr("Etat des heures supplémentaires pour ") + personText();
     job.table = listTable(m_overtime, job.header);
     job.footer = shared().Pied_de_page;
     return job;
 }
 
-reports::PeriodPrintJob OvertimeView::absencePrintJob() const
+PeriodPrintJob OvertimeView::absencePrintJob() const
 {
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.header = tr("Etat des heures manquantes pour ") + personText();
     job.table = listTable(m_absences, job.header);
     job.footer = shared().Pied_de_page;
@@ -257,15 +257,15 @@ reports::PeriodPrintJob OvertimeView::absencePrintJob() const
 
 void OvertimeView::imprimerHeuresSupp()
 {
-    reports::showPeriodTablePrintPreview(overtimePrintJob(), this, QStringLiteral("Imprimer_Click"), kOvertimeModule);
+    showPeriodTablePrintPreview(overtimePrintJob(), this, QStringLiteral("Imprimer_Click"), kOvertimeModule);
 }
 
 void OvertimeView::imprimerAbsences()
 {
-    reports::showPeriodTablePrintPreview(absencePrintJob(), this, QStringLiteral("Imprimer_absence_Click"), kOvertimeModule);
+    showPeriodTablePrintPreview(absencePrintJob(), this, QStringLiteral("Imprimer_absence_Click"), kOvertimeModule);
 }
 
-OvertimeView *openOvertimeView(MainWindow *window, Store &store)
+OvertimeView *openOvertimeView(Workspace *window, Store &store)
 {
     if (!window)
         return nullptr;
@@ -386,16 +386,16 @@ void AbsenceFollowUpView::Afficher()
     }
     const QString format = QStringLiteral("dd/MM/yyyy HH:mm");
     for (const AbsenceLine &l : m_lines)
-        m_model->appendRow({item(l.personName, false, staff::foldForSearch(l.personName)), item(l.type),
+        m_model->appendRow({item(l.personName, false, persons::foldForSearch(l.personName)), item(l.type),
                             item(l.start.toString(format), false, l.start), item(l.end.toString(format), false, l.end),
                             item(secondsAsHours(l.seconds), false, l.seconds), item(l.notes), item(l.statut)});
     for (int c = 0; c < m_model->columnCount() - 1; ++c)
         m_grid->resizeColumnToContents(c);
 }
 
-reports::PeriodPrintJob AbsenceFollowUpView::printJob() const
+PeriodPrintJob AbsenceFollowUpView::printJob() const
 {
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.header = tr("Etat des absences de : ") + m_persons->currentText() + tr(" pour le motif : ") + m_reasons->currentText();
     job.table = listTable(m_grid, job.header);
     job.footer = shared().Pied_de_page;
@@ -404,12 +404,12 @@ reports::PeriodPrintJob AbsenceFollowUpView::printJob() const
 
 void AbsenceFollowUpView::Imprimer()
 {
-    reports::showPeriodTablePrintPreview(printJob(), this, QStringLiteral("Imprimer_Click"), kAbsenceModule);
+    showPeriodTablePrintPreview(printJob(), this, QStringLiteral("Imprimer_Click"), kAbsenceModule);
 }
 
 bool AbsenceFollowUpView::exportTo(const QString &path, bool quiet)
 {
-    return writeWorkbook(this, path, {reports::periodTableSheet(listTable(m_grid, windowTitle()), tr("Absences"))},
+    return writeWorkbook(this, path, {periodTableSheet(listTable(m_grid, windowTitle()), tr("Absences"))},
                          QStringLiteral("Exporter_Click"), kAbsenceModule, quiet);
 }
 

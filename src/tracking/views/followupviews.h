@@ -10,7 +10,7 @@
 //    header, exported to a workbook and printed.
 #pragma once
 
-#include "reports/views/periodtableprint.h"
+#include "widgets/periodtableprint.h"
 #include "tracking/followup.h"
 
 #include <QDialog>
@@ -21,7 +21,7 @@ class QStandardItemModel;
 class QTableView;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
@@ -40,8 +40,8 @@ public:
     bool choosePerson(qint64 code);
 
     // What each "Imprimer" previews.
-    reports::PeriodPrintJob overtimePrintJob() const;
-    reports::PeriodPrintJob absencePrintJob() const;
+    PeriodPrintJob overtimePrintJob() const;
+    PeriodPrintJob absencePrintJob() const;
 
 public Q_SLOTS:
     void Afficher();
@@ -60,7 +60,7 @@ private:
     QStandardItemModel *m_absenceModel = nullptr;
 };
 
-OvertimeView *openOvertimeView(MainWindow *window, Store &store);
+OvertimeView *openOvertimeView(Workspace *window, Store &store);
 
 class AbsenceFollowUpView : public QDialog {
     Q_OBJECT
@@ -75,7 +75,7 @@ public:
     // The filter the three lists make.
     AbsenceFilter filter() const;
 
-    reports::PeriodPrintJob printJob() const;
+    PeriodPrintJob printJob() const;
     bool exportTo(const QString &path, bool quiet = false);
 
 public Q_SLOTS:

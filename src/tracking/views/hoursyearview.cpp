@@ -1,13 +1,13 @@
 #include "tracking/views/hoursyearview.h"
 
-#include "calendar/timevalues.h"
-#include "reports/periodtable.h"
-#include "reports/views/periodtableprint.h"
-#include "reports/views/periodtableview.h"
+#include "store/timevalues.h"
+#include "office/periodtable.h"
+#include "widgets/periodtableprint.h"
+#include "widgets/periodtableview.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/errorbox.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/errorbox.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/actualhours.h"
 #include "tracking/views/weekhoursview.h"
@@ -25,9 +25,6 @@
 
 namespace calvenor::tracking {
 
-using reports::CellLook;
-using reports::PeriodTable;
-
 namespace {
 
 const QString kModule = QStringLiteral("Saisie_horaire_annuel");
@@ -40,7 +37,7 @@ QString date(const QDate &d)
 // The look of each state: its colour, no text.
 int lookOf(PeriodTable &t, WeekState state)
 {
-    return t.lookId(CellLook(QString(), reports::Colour(weekStateColour(state))));
+    return t.lookId(CellLook(QString(), Colour(weekStateColour(state))));
 }
 
 void fillRow(PeriodTable &t, int row, const YearPerson &p)
@@ -81,7 +78,7 @@ HoursYearView::HoursYearView(Store &store, QWidget *parent) : QWidget(parent), m
     setObjectName(kModule);
     setWindowTitle(tr("Suivi des heures"));
 
-    m_table = new reports::PeriodTableView(this);
+    m_table = new PeriodTableView(this);
     m_table->setObjectName(QStringLiteral("Tableau_annuel"));
     m_table->setToolTipProvider([this](int row, int column) -> QString {
         if (row < 0 || row >= int(m_year.persons.size()) || column < 0 || column >= m_year.weekCount)
@@ -97,14 +94,14 @@ HoursYearView::HoursYearView(Store &store, QWidget *parent) : QWidget(parent), m
             text += tr(" : non saisie");
         return text;
     });
-    connect(m_table, &reports::PeriodTableView::cellActivated, this, [this](int row, int column) {
+    connect(m_table, &PeriodTableView::cellActivated, this, [this](int row, int column) {
         // A double-click does nothing on a row the user may only read.
         if (row >= 0 && row < int(m_year.persons.size()) && m_year.persons[std::size_t(row)].write) {
             setCurrentCell(row, column);
             Affiche_semaine();
         }
     });
-    connect(m_table, &reports::PeriodTableView::statusTextChanged, this, &HoursYearView::setStatus);
+    connect(m_table, &PeriodTableView::statusTextChanged, this, &HoursYearView::setStatus);
 
     const auto button = [this](const QString &name, const QString &caption, void (HoursYearView::*slot)()) {
         auto *b = new QPushButton(caption, this);
@@ -147,7 +144,7 @@ HoursYearView::HoursYearView(Store &store, QWidget *parent) : QWidget(parent), m
 
 void HoursYearView::setStatus(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
 }
 
@@ -168,17 +165,17 @@ PeriodTable HoursYearView::buildTable() const
     t.rowHeight = 18;
     // Each week number stands apart; the months merge over their weeks.
     t.setHeaderRowMerged(1, false);
-    QVector<reports::PeriodColumn> columns;
+    QVector<PeriodColumn> columns;
     columns.reserve(m_year.weekCount);
     for (int c = 0; c < m_year.weekCount; ++c) {
         const QDate monday = m_year.monday(c);
         QString tip = weekText(c);
         tip[0] = tip.at(0).toUpper();
-        columns.append(reports::PeriodColumn(monday, {m_year.monthHeader(c), QString::number(m_year.weekNumber(c))}, tip));
+        columns.append(PeriodColumn(monday, {m_year.monthHeader(c), QString::number(m_year.weekNumber(c))}, tip));
     }
     t.setColumns(std::move(columns));
     for (const YearPerson &p : m_year.persons) {
-        reports::PeriodRow row(p.code, p.name);
+        PeriodRow row(p.code, p.name);
         row.readOnly = !p.write;
         if (!p.write)
             row.toolTip = tr("%1 (lecture seule)").arg(p.name);
@@ -349,22 +346,22 @@ void HoursYearView::Effacer_journee()
 
 void HoursYearView::Imprimer()
 {
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.table = m_table->table();
     job.header = tr("Suivi des heures - année scolaire %1-%2").arg(shared().Annee_scolaire).arg(shared().Annee_scolaire + 1);
     job.footer = shared().Pied_de_page;
     for (WeekState s : {WeekState::Unchanged, WeekState::Modified, WeekState::OutsideContract})
-        job.legend.append({weekStateLegend(s), reports::Colour(weekStateColour(s))});
-    reports::showPeriodTablePrintPreview(job, this, QStringLiteral("Imprimer_Click"), kModule);
+        job.legend.append({weekStateLegend(s), Colour(weekStateColour(s))});
+    showPeriodTablePrintPreview(job, this, QStringLiteral("Imprimer_Click"), kModule);
 }
 
 void HoursYearView::Exporter()
 {
-    reports::exportPeriodTable(this, m_table->table(), tr("Suivi des heures"), tr("Suivi des heures"),
+    exportPeriodTable(this, m_table->table(), tr("Suivi des heures"), tr("Suivi des heures"),
                                QStringLiteral("Exporter_Click"), kModule);
 }
 
-HoursYearView *openHoursYearView(MainWindow *window, Store &store)
+HoursYearView *openHoursYearView(Workspace *window, Store &store)
 {
     if (!window)
         return nullptr;

@@ -15,11 +15,11 @@
 class QPushButton;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
-namespace calvenor::reports {
+namespace calvenor {
 class PeriodTable;
 class PeriodTableView;
 }
@@ -31,7 +31,7 @@ class HoursYearView : public QWidget {
 public:
     explicit HoursYearView(Store &store, QWidget *parent = nullptr);
 
-    reports::PeriodTableView *table() const { return m_table; }
+    PeriodTableView *table() const { return m_table; }
     const HoursYear &year() const { return m_year; }
 
     // The texts of the questions and refusals.
@@ -68,15 +68,15 @@ private:
     void setStatus(const QString &text);
     bool currentWeek(int &column);
     QString weekText(int column) const;
-    reports::PeriodTable buildTable() const;
+    PeriodTable buildTable() const;
 
     Store &m_store;
     HoursYear m_year;
-    reports::PeriodTableView *m_table = nullptr;
+    PeriodTableView *m_table = nullptr;
 };
 
 // Opens the year view as a child window of the main window (or brings it
 // forward).
-HoursYearView *openHoursYearView(MainWindow *window, Store &store);
+HoursYearView *openHoursYearView(Workspace *window, Store &store);
 
 } // namespace calvenor::tracking

@@ -1,9 +1,9 @@
 #include "tracking/views/sectorcountview.h"
 
-#include "reports/views/periodtableview.h"
+#include "widgets/periodtableview.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "tracking/views/countsupport.h"
 
@@ -19,9 +19,6 @@
 #include <algorithm>
 
 namespace calvenor::tracking {
-
-using reports::CellLook;
-using reports::PeriodTable;
 
 namespace {
 
@@ -68,9 +65,9 @@ SectorCountView::SectorCountView(Store &store, SectorGrouping grouping, QWidget 
     top->addWidget(show);
     top->addStretch(1);
 
-    m_table = new reports::PeriodTableView(this);
+    m_table = new PeriodTableView(this);
     m_table->setObjectName(QStringLiteral("Tableau"));
-    connect(m_table, &reports::PeriodTableView::statusTextChanged, this, &showStatus);
+    connect(m_table, &PeriodTableView::statusTextChanged, this, &showStatus);
 
     const auto button = [this](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -107,24 +104,24 @@ PeriodTable SectorCountView::sectorTable(const SectorCount &count)
     t.labelWidth = 210;
     t.columnWidth = 86;
     t.rowHeight = 48;
-    QVector<reports::PeriodColumn> columns;
+    QVector<PeriodColumn> columns;
     for (const SectorColumn &c : count.columns) {
-        reports::PeriodColumn column(QDate(), {c.name}, c.name);
+        PeriodColumn column(QDate(), {c.name}, c.name);
         // Wide enough for its heading.
         column.width = std::clamp(int(c.name.trimmed().size()) * 13 / 2 + 16, t.columnWidth, 170);
         columns.append(column);
     }
-    columns.append(reports::PeriodColumn(QDate(), {QStringLiteral("Total")}, QStringLiteral("Total")));
+    columns.append(PeriodColumn(QDate(), {QStringLiteral("Total")}, QStringLiteral("Total")));
     t.setColumns(std::move(columns));
     const int totalColumn = t.columnCount() - 1;
     const auto put = [&t](int row, int column, double hours, bool bold, const QString &tip) {
         CellLook look(sectorHoursText(hours), std::nullopt, tip);
         look.centred = true;
         look.bold = bold;
-        t.setCell(row, column, reports::PeriodCell(look));
+        t.setCell(row, column, PeriodCell(look));
     };
     for (const SectorCountRow &r : count.rows) {
-        reports::PeriodRow row(r.person, r.label);
+        PeriodRow row(r.person, r.label);
         row.toolTip = r.label;
         const int i = t.addRow(row);
         const QString who = r.nom + QLatin1Char(' ') + r.prenom;
@@ -132,7 +129,7 @@ PeriodTable SectorCountView::sectorTable(const SectorCount &count)
             put(i, int(c), r.hours[c], false, who + QStringLiteral(" - ") + count.columns[c].name);
         put(i, totalColumn, r.total, true, who + QStringLiteral(" - Total"));
     }
-    reports::PeriodRow totalRow(0, QStringLiteral("Total"));
+    PeriodRow totalRow(0, QStringLiteral("Total"));
     totalRow.bold = true;
     const int i = t.addRow(totalRow);
     for (std::size_t c = 0; c < count.columnTotals.size(); ++c)
@@ -145,7 +142,8 @@ void SectorCountView::Afficher()
 {
     const QDate from = m_from->date();
     const QDate to = m_to->date();
-    QProgressDialog progress(tr("Décompte des heures en cours..."), tr("Annuler"), 0, 100, MainWindow::instance());
+    QProgressDialog progress(tr("Décompte des heures en cours..."), tr("Annuler"), 0, 100,
+                             Workspace::instance() ? Workspace::instance()->frameWidget() : nullptr);
     progress.setWindowTitle(sectorCountTitle(m_grouping));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
@@ -178,9 +176,9 @@ void SectorCountView::Afficher()
     m_table->setTable(sectorTable(m_count));
 }
 
-reports::PeriodPrintJob SectorCountView::printJob() const
+PeriodPrintJob SectorCountView::printJob() const
 {
-    reports::PeriodPrintJob job;
+    PeriodPrintJob job;
     job.table = m_table->table();
     job.header = sectorCountTitle(m_grouping) + tr(" du %1 au %2").arg(date(m_count.from), date(m_count.to));
     job.footer = shared().Pied_de_page;
@@ -189,7 +187,7 @@ reports::PeriodPrintJob SectorCountView::printJob() const
 
 void SectorCountView::Imprimer()
 {
-    reports::showPeriodTablePrintPreview(printJob(), this, QStringLiteral("Imprimer_Click"), objectName());
+    showPeriodTablePrintPreview(printJob(), this, QStringLiteral("Imprimer_Click"), objectName());
 }
 
 bool SectorCountView::exportTo(const QString &path, bool quiet)
@@ -205,7 +203,7 @@ void SectorCountView::Exporter()
         exportTo(path);
 }
 
-SectorCountView *openSectorCount(MainWindow *window, Store &store, SectorGrouping grouping)
+SectorCountView *openSectorCount(Workspace *window, Store &store, SectorGrouping grouping)
 {
     if (!window)
         return nullptr;

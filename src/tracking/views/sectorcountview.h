@@ -6,7 +6,7 @@
 // row; exported to a workbook and printed.
 #pragma once
 
-#include "reports/views/periodtableprint.h"
+#include "widgets/periodtableprint.h"
 #include "tracking/sectorcount.h"
 
 #include <QWidget>
@@ -14,11 +14,11 @@
 class QDateEdit;
 
 namespace calvenor {
-class MainWindow;
+class Workspace;
 class Store;
 }
 
-namespace calvenor::reports {
+namespace calvenor {
 class PeriodTableView;
 }
 
@@ -31,15 +31,15 @@ public:
 
     static QString viewName(SectorGrouping grouping); // "Decompte_par_sa", "Decompte_par_sg"
 
-    reports::PeriodTableView *table() const { return m_table; }
+    PeriodTableView *table() const { return m_table; }
     const SectorCount &count() const { return m_count; }
     QDateEdit *fromEdit() const { return m_from; }
     QDateEdit *toEdit() const { return m_to; }
 
     // The cross-table as the view shows it.
-    static reports::PeriodTable sectorTable(const SectorCount &count);
+    static PeriodTable sectorTable(const SectorCount &count);
     // What "Imprimer" previews.
-    reports::PeriodPrintJob printJob() const;
+    PeriodPrintJob printJob() const;
     // Writes the workbook (what "Exporter dans un fichier Excel" does once
     // the file is chosen).
     bool exportTo(const QString &path, bool quiet = false);
@@ -56,10 +56,10 @@ private:
     SectorCount m_count;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
-    reports::PeriodTableView *m_table = nullptr;
+    PeriodTableView *m_table = nullptr;
 };
 
 // Opens the view as a child window of the main window (or brings it forward).
-SectorCountView *openSectorCount(MainWindow *window, Store &store, SectorGrouping grouping);
+SectorCountView *openSectorCount(Workspace *window, Store &store, SectorGrouping grouping);
 
 } // namespace calvenor::tracking

@@ -1,8 +1,8 @@
 #include "tracking/views/statementdialogs.h"
 
-#include "calendar/timevalues.h"
-#include "shell/views/viewsupport.h"
-#include "staff/annualplanningedit.h"
+#include "store/timevalues.h"
+#include "widgets/viewsupport.h"
+#include "persons/annualplanningedit.h"
 #include "store/errors.h"
 
 #include <QComboBox>
@@ -35,7 +35,7 @@ DayListPrinter &dayListPrinter()
 void fillPersons(Store &store, QComboBox *list, const QString &module)
 {
     try {
-        for (const staff::PersonChoice &p : staff::choosablePersons(store))
+        for (const persons::PersonChoice &p : persons::choosablePersons(store))
             list->addItem(p.label, p.code); // namesakes told apart
     } catch (const StoreError &e) {
         ErrorReporter::report(e, QStringLiteral("Form_Load"), module);

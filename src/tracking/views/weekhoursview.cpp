@@ -1,9 +1,9 @@
 #include "tracking/views/weekhoursview.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/workspace.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "weeks/sectors.h"
@@ -273,7 +273,7 @@ void WeekHoursView::refresh()
 
 void WeekHoursView::setStatus(const QString &text)
 {
-    if (MainWindow *main = MainWindow::instance())
+    if (Workspace *main = Workspace::instance())
         main->setStatusText(text);
 }
 

@@ -1,6 +1,6 @@
 #include "weeks/print/weekgridpaint.h"
 
-#include "calendar/timevalues.h"
+#include "store/timevalues.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "weeks/views/activitydialog.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 
 #include "shell/sharedvalues.h"
-#include "weeks/views/colours.h"
+#include "widgets/colours.h"
 
 #include <QCheckBox>
 #include <QComboBox>

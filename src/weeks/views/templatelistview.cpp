@@ -1,11 +1,11 @@
 #include "weeks/views/templatelistview.h"
 
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "weeks/rights.h"
 #include "weeks/templates.h"
-#include "weeks/views/mdiactivation.h"
+#include "widgets/mdiactivation.h"
 #include "weeks/views/templateview.h"
 
 #include <QHBoxLayout>

@@ -1,17 +1,17 @@
 #include "weeks/views/templateview.h"
 
-#include "shell/views/viewsupport.h"
-#include "calendar/timevalues.h"
+#include "widgets/viewsupport.h"
+#include "store/timevalues.h"
 #include "shell/sharedvalues.h"
-#include "shell/views/mainwindow.h"
+#include "widgets/workspace.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "weeks/rights.h"
 #include "weeks/sectors.h"
 #include "weeks/views/activitycommands.h"
 #include "weeks/views/activitydialog.h"
-#include "weeks/views/colours.h"
-#include "weeks/views/mdiactivation.h"
+#include "widgets/colours.h"
+#include "widgets/mdiactivation.h"
 #include "weeks/views/printoptionsdialog.h"
 #include "weeks/views/templatelistview.h"
 #include "weeks/views/weekgridview.h"
@@ -321,7 +321,7 @@ QString TemplateView::totalText() const
 
 void TemplateView::setStatus(const QString &text)
 {
-    if (auto *main = qobject_cast<MainWindow *>(window()))
+    if (auto *main = Workspace::of(this))
         main->setStatusText(text);
 }
 

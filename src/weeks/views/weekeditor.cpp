@@ -1,7 +1,7 @@
 #include "weeks/views/weekeditor.h"
 
 #include "shell/sharedvalues.h"
-#include "shell/views/viewsupport.h"
+#include "widgets/viewsupport.h"
 #include "store/errors.h"
 #include "store/store.h"
 #include "weeks/sectors.h"

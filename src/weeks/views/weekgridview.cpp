@@ -1,6 +1,6 @@
 #include "weeks/views/weekgridview.h"
 
-#include "weeks/views/colours.h"
+#include "widgets/colours.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

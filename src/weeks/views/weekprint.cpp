@@ -1,10 +1,10 @@
 #include "weeks/views/weekprint.h"
 
-#include "reports/views/printpreview.h"
-#include "calendar/timevalues.h"
+#include "widgets/printpreview.h"
+#include "store/timevalues.h"
 #include "store/errors.h"
 #include "weeks/print/weekgridpaint.h"
-#include "weeks/views/colours.h"
+#include "widgets/colours.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -233,15 +233,6 @@ private:
 };
 
 } // namespace
-
-QString footerText(const QString &pattern, int page, int pages, const QDate &date)
-{
-    QString s = pattern;
-    s.replace(QStringLiteral("&P"), QString::number(page));
-    s.replace(QStringLiteral("&N"), QString::number(pages));
-    s.replace(QStringLiteral("&D"), date.toString(QStringLiteral("dd/MM/yyyy")));
-    return s;
-}
 
 void setUpWeekPage(QPrinter &printer)
 {

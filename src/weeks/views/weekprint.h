@@ -28,9 +28,6 @@ struct WeekPrintJob {
     QDate date = QDate::currentDate();
 };
 
-// The footer of page `page` of `pages`.
-QString footerText(const QString &pattern, int page, int pages, const QDate &date);
-
 // A4 landscape, 10 mm margins.
 void setUpWeekPage(QPrinter &printer);
 

@@ -1,5 +1,5 @@
 // The manual's section on the week templates.
-#include "shell/views/manualsections.h"
+#include "weeks/views/weeksmanual.h"
 
 namespace calvenor {
 
